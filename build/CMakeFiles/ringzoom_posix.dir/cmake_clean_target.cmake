@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libringzoom_posix.a"
+)

@@ -1,0 +1,2 @@
+# Empty dependencies file for ringzoom_posix.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,47 @@
+// The demo driver: start-up, the frame loop and shutdown, exactly in the
+// original order. Every shell (window, capture, web, terminal) runs this.
+//
+// Start-up: clear the text screen; allocate buffer, blur, sprite, palette
+// (in that order; on failure: text mode, that block's message, status -1);
+// build the palette; mode 13h; load the palette.
+// Each frame: motion step; ring field into buffer; copy to sprite;
+// rotozoom sprite into buffer; trail blend into blur; wait for the retrace;
+// present blur; clear buffer; stop if a key is waiting.
+// Shutdown: release the blocks (same order), text mode, print the credits.
+#pragma once
+
+#include <string_view>
+
+#include "driver/dos_services.hpp"
+#include "ringzoom/types.hpp"
+#include "vga/virtual_vga.hpp"
+
+namespace ringzoom {
+
+inline constexpr std::string_view MSG_NO_BUFFER = "\nError al asignar mem, buffer";
+inline constexpr std::string_view MSG_NO_BLUR = "\nError al asignar mem, blur";
+inline constexpr std::string_view MSG_NO_SPRITE = "\nError al asignar mem, sprite";
+inline constexpr std::string_view MSG_NO_PALETTE = "\nError al asignar mem, pallette";
+inline constexpr std::string_view CREDITS =
+    "\nanother pieze of lame code...\nby:...\nkestrune / drovk\n\nvossany party 2\n\n\n";
+
+inline constexpr int EXIT_NORMAL = 0;
+inline constexpr int EXIT_NO_MEMORY = -1;  // 255 as the shell sees it
+
+// Where a frame can be looked at on its way through the loop.
+enum class Stage {
+    rings,     // buffer after the ring field
+    rotozoom,  // buffer after the rotozoomer
+    shown,     // display memory after the presentation (blur)
+};
+
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    virtual void observe(Stage stage, const Frame& frame) = 0;
+};
+
+// Runs the whole demo; returns the exit status.
+int run_demo(VirtualVga& vga, DosServices& dos, Heap& heap, FrameObserver* observer = nullptr);
+
+}  // namespace ringzoom

@@ -1,0 +1,25 @@
+#include <cmath>
+
+#include "effects/rotozoom.hpp"
+
+namespace ringzoom {
+
+void rotozoom_reference(const Frame& src, Frame& dst, float angle, float scale) {
+    const double ca = std::cos(static_cast<double>(angle));
+    const double sa = std::sin(static_cast<double>(angle));
+    const double zoom = scale;
+    for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+        const double y = r - 100;
+        for (int c = 0; c < SCREEN_WIDTH; ++c) {
+            const double x = c - 160;
+            const float u = static_cast<float>(zoom * (x * ca - y * sa));
+            const float v = static_cast<float>(zoom * (x * sa + y * ca));
+            // The additions happen in double, on the float-rounded u and v.
+            const int sx = wrap_column(truncate_to_int16(static_cast<double>(u) + 160.0));
+            const int sy = wrap_row(truncate_to_int16(static_cast<double>(v) + 100.0));
+            dst[r * SCREEN_WIDTH + c] = src[sy * SCREEN_WIDTH + sx];
+        }
+    }
+}
+
+}  // namespace ringzoom

@@ -1,0 +1,26 @@
+// The display operations of the demo, written against the virtual VGA the
+// way they are written against the real one: a BIOS call, DAC port writes,
+// two busy-wait loops on Input Status 1, and one bulk copy.
+#pragma once
+
+#include <cstdint>
+
+#include "ringzoom/types.hpp"
+#include "vga/virtual_vga.hpp"
+
+namespace ringzoom {
+
+// INT 10h AH=00h: 0x13 for 320x200x256, 0x03 for 80x25 colour text.
+void set_video_mode(VirtualVga& vga, std::uint8_t mode);
+
+// DAC entries 0..255 take the table's colours (index 0 once, then 768 bytes).
+void load_palette(VirtualVga& vga, const Palette& palette);
+
+// Returns as a vertical retrace begins; one already under way is let finish
+// first, so the following copy always starts at the beginning of a retrace.
+void wait_retrace(VirtualVga& vga);
+
+// Copies the whole frame into display memory.
+void present_frame(VirtualVga& vga, const Frame& frame);
+
+}  // namespace ringzoom

@@ -1,0 +1,67 @@
+#include "vga/virtual_vga.hpp"
+
+#include "vga/retrace_timing.hpp"
+
+namespace ringzoom {
+
+VirtualVga::VirtualVga(Clock& clock) : clock_(clock) {}
+
+void VirtualVga::int10h(std::uint16_t ax) {
+    const std::uint8_t function = ax >> 8;
+    if (function != 0x00) return;  // only "set video mode" is modelled
+    // The refresh under way when the mode changes is still shown, so a frame
+    // presented just before the switch back to text is seen whole.
+    scan_out_once_per_refresh();
+    mode_ = static_cast<std::uint8_t>(ax & 0x7F);
+    if (!(ax & 0x80)) window_.fill(0);  // AL bit 7 keeps display memory
+    dac_.fill(0);
+    dac_write_index_ = 0;
+    dac_component_ = 0;
+    if (monitor_) monitor_->mode_changed(*this);
+}
+
+void VirtualVga::out(std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+    case DAC_WRITE_INDEX_PORT:
+        dac_write_index_ = value;
+        dac_component_ = 0;
+        break;
+    case DAC_DATA_PORT:
+        dac_[dac_write_index_ * 3 + dac_component_] = value & 0x3F;
+        if (++dac_component_ == 3) {
+            dac_component_ = 0;
+            dac_write_index_ = (dac_write_index_ + 1) & 0xFF;
+        }
+        break;
+    default:
+        break;  // other ports are not modelled
+    }
+}
+
+std::uint8_t VirtualVga::in(std::uint16_t port) {
+    if (port != INPUT_STATUS_1_PORT) return 0xFF;
+    const std::int64_t t = status_sample_ns_ ? *status_sample_ns_ : clock_.now_ns();
+    status_sample_ns_.reset();
+    return retrace_timing::in_vertical_retrace(t) ? VRETRACE_BIT : 0;
+}
+
+void VirtualVga::scan_out_once_per_refresh() {
+    const std::int64_t refresh = retrace_timing::refresh_at_ns(clock_.now_ns());
+    if (monitor_ && mode_ == MODE_13H && refresh != last_scanned_refresh_) {
+        last_scanned_refresh_ = refresh;
+        monitor_->scan_out(*this);
+    }
+}
+
+void VirtualVga::idle() {
+    scan_out_once_per_refresh();
+    const std::int64_t now = clock_.now_ns();
+    // The status is due to change after the moment last seen (a sample
+    // still pending from a previous idle counts as "seen").
+    const std::int64_t seen = status_sample_ns_ ? *status_sample_ns_ : now;
+    const std::int64_t deadline = retrace_timing::next_status_change_ns(seen);
+    clock_.sleep_until_ns(deadline);
+    status_sample_ns_ = deadline;
+}
+
+}  // namespace ringzoom

@@ -1,0 +1,162 @@
+// The virtual VGA: DAC ports, mode sets, retrace timing and the two-loop wait.
+#include <gtest/gtest.h>
+
+#include "effects/palette.hpp"
+#include "vga/display.hpp"
+#include "vga/retrace_timing.hpp"
+
+namespace ringzoom {
+namespace {
+
+using namespace retrace_timing;
+
+TEST(RetraceTiming, SeventyHertzFromTheDotClock) {
+    EXPECT_NEAR(REFRESH_HZ, 70.086, 0.0005);
+    EXPECT_EQ(retrace_start_ns(0), 0);
+    EXPECT_EQ(retrace_start_ns(1), 14'268'124);  // 14268123.14 ns, rounded up
+    // No drift: a million refreshes are 1e6 * 359200 dots exactly.
+    EXPECT_EQ(retrace_start_ns(1'000'000), 14'268'123'138'034);
+    EXPECT_TRUE(in_vertical_retrace(0));
+    EXPECT_TRUE(in_vertical_retrace(63'555));   // 2 lines = 63555.1 ns
+    EXPECT_FALSE(in_vertical_retrace(63'556));
+    EXPECT_FALSE(in_vertical_retrace(retrace_start_ns(1) - 1));
+    EXPECT_TRUE(in_vertical_retrace(retrace_start_ns(1)));
+    EXPECT_EQ(next_status_change_ns(0), 63'556);
+    EXPECT_EQ(next_status_change_ns(63'556), retrace_start_ns(1));
+}
+
+TEST(Dac, PortWritesAutoIncrementAndKeepSixBits) {
+    VirtualClock clock;
+    VirtualVga vga(clock);
+    vga.out(VirtualVga::DAC_WRITE_INDEX_PORT, 254);
+    const std::uint8_t data[] = {1, 2, 3, 4, 5, 6, 0xFF, 0x40, 0x3F};
+    for (std::uint8_t d : data) vga.out(VirtualVga::DAC_DATA_PORT, d);
+    EXPECT_EQ(vga.dac()[254 * 3 + 0], 1);
+    EXPECT_EQ(vga.dac()[255 * 3 + 2], 6);
+    // Past entry 255 the index wraps to 0; the top two bits are dropped.
+    EXPECT_EQ(vga.dac()[0], 0x3F);
+    EXPECT_EQ(vga.dac()[1], 0x00);
+    EXPECT_EQ(vga.dac()[2], 0x3F);
+    // A new write index restarts at red.
+    vga.out(VirtualVga::DAC_WRITE_INDEX_PORT, 10);
+    vga.out(VirtualVga::DAC_DATA_PORT, 9);
+    EXPECT_EQ(vga.dac()[30], 9);
+}
+
+TEST(Dac, LoadPaletteFillsAllEntries) {
+    VirtualClock clock;
+    VirtualVga vga(clock);
+    Palette palette{};
+    build_palette(palette);
+    set_video_mode(vga, VirtualVga::MODE_13H);
+    load_palette(vga, palette);
+    EXPECT_EQ(vga.dac(), palette);
+    EXPECT_EQ(vga.dac()[0], 58); EXPECT_EQ(vga.dac()[1], 53); EXPECT_EQ(vga.dac()[2], 47);
+    EXPECT_EQ(vga.dac()[765], 35); EXPECT_EQ(vga.dac()[766], 60); EXPECT_EQ(vga.dac()[767], 56);
+}
+
+TEST(VideoMode, SetModeClearsMemoryAndTellsTheMonitor) {
+    struct Recorder : Monitor {
+        std::vector<int> modes;
+        void mode_changed(const VirtualVga& vga) override { modes.push_back(vga.mode()); }
+        void scan_out(const VirtualVga&) override {}
+    } monitor;
+    VirtualClock clock;
+    VirtualVga vga(clock);
+    vga.attach(&monitor);
+    EXPECT_EQ(vga.mode(), VirtualVga::MODE_TEXT_80X25);
+    vga.window().fill(9);
+    set_video_mode(vga, VirtualVga::MODE_13H);
+    EXPECT_EQ(vga.mode(), VirtualVga::MODE_13H);
+    EXPECT_EQ(vga.window()[123], 0);
+    set_video_mode(vga, VirtualVga::MODE_TEXT_80X25);
+    EXPECT_EQ(monitor.modes, (std::vector<int>{0x13, 0x03}));
+}
+
+TEST(WaitRetrace, ReturnsAtTheStartOfTheNextRetrace) {
+    struct Case { std::int64_t called_at_ns; std::int64_t returns_at_ns; };
+    const Case cases[] = {
+        {0, retrace_start_ns(1)},                       // during retrace 0: not at once
+        {30'000, retrace_start_ns(1)},                  // still during it
+        {63'556, retrace_start_ns(1)},                  // just after it
+        {retrace_start_ns(1) - 1, retrace_start_ns(1)},
+        {retrace_start_ns(1), retrace_start_ns(2)},     // exactly at a start
+        {retrace_start_ns(7) + 5'000'000, retrace_start_ns(8)},
+    };
+    for (const Case& k : cases) {
+        VirtualClock clock;
+        clock.advance_ns(k.called_at_ns);
+        VirtualVga vga(clock);
+        wait_retrace(vga);
+        EXPECT_EQ(clock.now_ns(), k.returns_at_ns) << k.called_at_ns;
+        EXPECT_TRUE(vga.in(VirtualVga::INPUT_STATUS_1_PORT) & VirtualVga::VRETRACE_BIT);
+    }
+}
+
+// A clock whose sleeps always end late, like an operating system's.
+class LateClock final : public Clock {
+public:
+    explicit LateClock(std::int64_t late_ns) : late_ns_(late_ns) {}
+    std::int64_t now_ns() override { return now_; }
+    void sleep_until_ns(std::int64_t deadline) override {
+        ++sleeps;
+        if (deadline > now_) now_ = deadline + late_ns_;
+    }
+    void work(std::int64_t ns) { now_ += ns; }
+    int sleeps = 0;
+
+private:
+    std::int64_t late_ns_;
+    std::int64_t now_ = 0;
+};
+
+TEST(WaitRetrace, LateWakeUpsDoNotMissTheShortSyncPulse) {
+    // 200 us late is three times the pulse; still one frame per refresh.
+    LateClock clock(200'000);
+    VirtualVga vga(clock);
+    for (int frame = 1; frame <= 700; ++frame) {
+        clock.work(3'000'000);  // the frame's computation
+        wait_retrace(vga);
+        ASSERT_EQ(clock.now_ns(), retrace_start_ns(frame) + 200'000) << frame;
+    }
+    // It slept instead of spinning: a handful of sleeps per frame.
+    EXPECT_LE(clock.sleeps, 700 * 2);
+}
+
+TEST(WaitRetrace, AFrameThatOverrunsWaitsForTheFollowingRetrace) {
+    VirtualClock clock;
+    VirtualVga vga(clock);
+    wait_retrace(vga);
+    clock.advance_ns(20'000'000);  // longer than a refresh
+    wait_retrace(vga);
+    EXPECT_EQ(clock.now_ns(), retrace_start_ns(3));
+}
+
+TEST(Monitor, ScansOutOncePerRefreshWhileInModeThirteen) {
+    struct Counter : Monitor {
+        int scans = 0;
+        std::uint8_t last = 0;
+        void mode_changed(const VirtualVga&) override {}
+        void scan_out(const VirtualVga& vga) override { ++scans; last = vga.window()[0]; }
+    } monitor;
+    VirtualClock clock;
+    VirtualVga vga(clock);
+    vga.attach(&monitor);
+    wait_retrace(vga);
+    EXPECT_EQ(monitor.scans, 0);  // text mode: nothing to scan out
+    set_video_mode(vga, VirtualVga::MODE_13H);
+    for (int frame = 1; frame <= 10; ++frame) {
+        wait_retrace(vga);
+        Frame f;
+        f.fill(static_cast<std::uint8_t>(frame));
+        present_frame(vga, f);
+    }
+    wait_retrace(vga);
+    // One scan for each of the 11 waits: the first shows the blank screen
+    // of the mode set, the last shows frame 10, the latest whole frame.
+    EXPECT_EQ(monitor.scans, 11);
+    EXPECT_EQ(monitor.last, 10);
+}
+
+}  // namespace
+}  // namespace ringzoom
