@@ -1,1 +1,81 @@
-int main(){}
+// ringzoom: the demo in a window. Takes no arguments.
+//
+// Exit status: 0 after a key press (credits printed), 255 when memory for the
+// frames cannot be had, 1 when there is no display to open a window on.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "driver/demo.hpp"
+#include "shells/posix/text_screen.hpp"
+#include "shells/window/sdl_monitor.hpp"
+
+namespace {
+
+using namespace ringzoom;
+
+class WindowDos final : public DosServices {
+public:
+    explicit WindowDos(SdlMonitor& monitor) : monitor_(monitor) {}
+    void clear_text_screen() override { clear_terminal_screen(); }
+    void print(std::string_view text) override { write_standard_output(text); }
+    bool key_waiting() override { return monitor_.key_waiting(); }
+
+private:
+    SdlMonitor& monitor_;
+};
+
+int no_display(const std::string& reason) {
+    std::fprintf(stderr, "ringzoom: no display available (%s)\n", reason.c_str());
+    return 1;
+}
+
+// Without XDG_RUNTIME_DIR or WAYLAND_DISPLAY no Wayland compositor can be
+// reached, yet probing for one makes libwayland print an error of its own;
+// try the other drivers only, unless the user chose one.
+void skip_unreachable_wayland() {
+    if (std::getenv("SDL_VIDEODRIVER") || std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR"))
+        return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "wayland") continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+}  // namespace
+
+int main(int, char**) {
+    skip_unreachable_wayland();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_display(SDL_GetError());
+    // With no window system SDL quietly falls back to a driver that shows
+    // nothing; only a real one counts as a display.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        SDL_Quit();
+        return no_display("SDL found no window system, only its '" + driver + "' video driver");
+    }
+    std::string error;
+    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(error);
+    if (!monitor) {
+        SDL_Quit();
+        return no_display(error);
+    }
+
+    MonotonicClock clock;
+    VirtualVga vga(clock);
+    vga.attach(monitor.get());
+    WindowDos dos(*monitor);
+    MallocHeap heap;
+    const int status = run_demo(vga, dos, heap);
+
+    vga.attach(nullptr);
+    monitor.reset();
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""End to end: the real ringzoom binary in a window under Xvfb.
+
+Finds the window, checks that it shows palette colours at 4:3 with a black
+letterbox and that it animates, that a modifier alone and Alt+Enter do not
+end it, that a key does (status 0, standard output exactly the credits),
+and that SIGTERM (what a closed terminal or Ctrl-C amounts to) ends it the
+same way.
+"""
+import math
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+CREDITS = (b"\nanother pieze of lame code...\nby:...\nkestrune / drovk\n\n"
+           b"vossany party 2\n\n\n")
+PI = 3.141592653589
+
+
+def palette_colours():
+    """The demo's palette as the window shows it (6-bit levels to 8 bits)."""
+    colours = set()
+    for i in range(256):
+        levels = (int(32 + 31 * math.sin(PI * (i + 50) / 150)),
+                  int(32 + 31 * math.sin(PI * (i + 30) / 120)),
+                  int(42 + 21 * math.sin(PI * (i + 30) / 380)))
+        colours.add(tuple((c * 255 + 31) // 63 for c in levels))
+    return colours
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+class Xvfb:
+    def __enter__(self):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1440x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                fail("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def x(args, env, check=True):
+    return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout.strip()
+
+
+def screenshot(window, env):
+    """The window's pixels as (width, height, bytes of RGB)."""
+    geometry = x(["xdotool", "getwindowgeometry", "--shell", window], env)
+    size = dict(line.split("=") for line in geometry.splitlines())
+    w, h = int(size["WIDTH"]), int(size["HEIGHT"])
+    rgb = subprocess.run(["import", "-silent", "-window", window, "-depth", "8", "rgb:-"],
+                         env=env, check=True, capture_output=True).stdout
+    if len(rgb) != w * h * 3:
+        fail(f"screenshot of {len(rgb)} bytes for {w}x{h}")
+    return w, h, rgb
+
+
+def pixel(shot, px, py):
+    w, _, rgb = shot
+    i = (py * w + px) * 3
+    return tuple(rgb[i:i + 3])
+
+
+def resize(window, w, h, env):
+    x(["xdotool", "windowsize", window, str(w), str(h)], env)
+    for _ in range(50):
+        shot = screenshot(window, env)
+        if shot[:2] == (w, h):
+            time.sleep(0.3)  # let a few frames be drawn at the new size
+            return screenshot(window, env)
+        time.sleep(0.1)
+    fail(f"window did not take the size {w}x{h}")
+
+
+def start(binary, env, out, err):
+    return subprocess.Popen([binary], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+
+
+def find_window(env):
+    window = x(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^ringzoom$"], env)
+    return window.splitlines()[0]
+
+
+def check_exit(proc, out, err, how):
+    try:
+        status = proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail(f"still running 10 s after {how}")
+    out.seek(0)
+    err.seek(0)
+    stdout, stderr = out.read(), err.read()
+    if status != 0:
+        fail(f"exit status {status} after {how}; stderr: {stderr!r}")
+    if stdout != CREDITS:
+        fail(f"standard output after {how} was {stdout!r}")
+    if stderr:
+        fail(f"standard error after {how}: {stderr!r}")
+
+
+def main():
+    binary = sys.argv[1]
+    palette = palette_colours()
+    with Xvfb() as xvfb:
+        env = dict(os.environ, DISPLAY=xvfb.display, SDL_RENDER_DRIVER="software",
+                   SDL_FRAMEBUFFER_ACCELERATION="0")
+        env.pop("WAYLAND_DISPLAY", None)
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = start(binary, env, out, err)
+            window = find_window(env)
+
+            # 1600x1200: 5x across, 6x down, so every pixel is exactly a palette colour.
+            shot = resize(window, 1600, 1200, env)
+            colours = {pixel(shot, px, py) for py in range(0, 1200, 3) for px in range(0, 1600, 3)}
+            strangers = colours - palette
+            if strangers:
+                fail(f"{len(strangers)} colours not in the palette, e.g. {sorted(strangers)[:3]}")
+            if len(colours) < 20:
+                fail(f"only {len(colours)} colours on screen")
+
+            # It animates: two looks a few frames apart differ.
+            time.sleep(0.1)
+            if screenshot(window, env)[2] == shot[2]:
+                fail("the picture did not change")
+
+            # 1000x700 is wider than 4:3: black bars left and right of a 933x700 picture.
+            shot = resize(window, 1000, 700, env)
+            for py in range(0, 700, 7):
+                for px in list(range(0, 33)) + list(range(967, 1000)):
+                    if pixel(shot, px, py) != (0, 0, 0):
+                        fail(f"letterbox not black at {px},{py}: {pixel(shot, px, py)}")
+            inside = [pixel(shot, px, py) for py in range(0, 700, 5) for px in range(40, 960, 5)]
+            if sum(c == (0, 0, 0) for c in inside) > len(inside) // 10:
+                fail("the picture does not fill its 4:3 box")
+
+            # Neither a modifier alone nor Alt+Enter ends the demo.
+            x(["xdotool", "key", "--window", window, "shift"], env)
+            x(["xdotool", "key", "--window", window, "alt+Return"], env)
+            time.sleep(0.5)
+            if proc.poll() is not None:
+                fail("ended by a modifier or by Alt+Enter")
+            x(["xdotool", "key", "--window", window, "alt+Return"], env)
+
+            x(["xdotool", "key", "--window", window, "space"], env)
+            check_exit(proc, out, err, "a key press")
+
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = start(binary, env, out, err)
+            find_window(env)
+            time.sleep(0.3)
+            proc.send_signal(signal.SIGTERM)
+            check_exit(proc, out, err, "SIGTERM")
+    print("window end to end: ok")
+
+
+if __name__ == "__main__":
+    main()
