@@ -1,0 +1,26 @@
+#include "shells/capture/capture_session.hpp"
+
+namespace ringzoom {
+
+CaptureSession::CaptureSession(Encoder& encoder, Stage stage, long long first, long long count,
+                               Progress progress)
+    : encoder_(encoder), stage_(stage), first_(first), last_(first + count - 1), progress_(std::move(progress)) {}
+
+int CaptureSession::run() {
+    MallocHeap heap;
+    return run_demo(vga_, *this, heap, this);
+}
+
+void CaptureSession::observe(Stage stage, const Frame& frame) {
+    if (stage == Stage::rings) ++frame_;
+    if (stage != stage_ || frame_ < first_ || frame_ > last_ || error_) return;
+    try {
+        encoder_.frame(frame, frame_, vga_.dac());
+    } catch (...) {
+        error_ = std::current_exception();
+        return;
+    }
+    if (progress_) progress_(frame_ - first_ + 1, last_ - first_ + 1);
+}
+
+}  // namespace ringzoom

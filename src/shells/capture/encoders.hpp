@@ -1,0 +1,53 @@
+// Frame encoders of the capture tool. Each takes the frames it is given (with
+// the DAC that colours them) and writes them to its output; finish() makes
+// the output final. Failures throw OutputError or PipeClosed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ringzoom/types.hpp"
+#include "shells/capture/frame_pattern.hpp"
+
+namespace ringzoom {
+
+class Encoder {
+public:
+    virtual ~Encoder() = default;
+    // `number` counts demo frames from 1.
+    virtual void frame(const Frame& frame, long long number, const Palette& dac) = 0;
+    virtual void finish() = 0;
+};
+
+// The frame's indices, each pixel repeated `scale` times across and down.
+std::vector<std::uint8_t> upscale(const Frame& frame, int scale);
+
+// 64000 palette indices a frame, concatenated.
+std::unique_ptr<Encoder> make_raw_encoder(const std::string& path);
+
+// One indexed PNG a frame; with a pattern, each frame is named by its number.
+std::unique_ptr<Encoder> make_png_encoder(const std::string& path,
+                                          std::optional<FramePattern> pattern, int scale);
+
+// One looping GIF of the frames first..first+count-1, sampled at `fps`
+// (at most half the refresh rate) with delays that keep the demo's pace.
+std::unique_ptr<Encoder> make_gif_encoder(const std::string& path, long long first,
+                                          long long count, double fps, int scale);
+
+// YUV4MPEG2, 4:4:4 full-range BT.601, at the exact refresh rate.
+std::unique_ptr<Encoder> make_y4m_encoder(const std::string& path, int scale);
+
+// GIF timing: the frame (counted from 0) that image k shows, and the time in
+// hundredths of a second at which frame n starts, rounded to nearest. The
+// delay of an image is the difference of the start times around it, so the
+// rounding never adds up to drift.
+long long gif_image_frame(long long image, double fps);
+long long gif_centiseconds_at_frame(long long frame);
+
+// Y, Cb, Cr (full-range BT.601) of an 8-bit RGB colour.
+void rgb_to_ycbcr(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t out[3]);
+
+}  // namespace ringzoom

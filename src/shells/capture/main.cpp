@@ -1,0 +1,96 @@
+// ringzoom-capture: the demo without a display. Exact frames out as raw
+// indices, PNG stills, an animated GIF or Y4M video. See --help.
+//
+// Exit status: 0 done (or the reader of a pipe went away), 1 output failure,
+// 2 usage error. A failed run leaves no output file behind.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "shells/capture/capture_session.hpp"
+#include "shells/capture/options.hpp"
+#include "shells/capture/output_file.hpp"
+
+namespace {
+
+using namespace ringzoom;
+
+constexpr int EXIT_OUTPUT_FAILURE = 1;
+constexpr int EXIT_USAGE = 2;
+
+int complain(const std::string& message, int status) {
+    std::fprintf(stderr, "ringzoom-capture: %s\n", message.c_str());
+    return status;
+}
+
+std::unique_ptr<Encoder> make_encoder(const CaptureOptions& o) {
+    switch (o.format) {
+    case CaptureFormat::raw: return make_raw_encoder(o.output);
+    case CaptureFormat::png: return make_png_encoder(o.output, o.pattern, o.scale);
+    case CaptureFormat::gif: return make_gif_encoder(o.output, o.start, o.frames, o.gif_fps, o.scale);
+    case CaptureFormat::y4m: return make_y4m_encoder(o.output, o.scale);
+    }
+    return nullptr;
+}
+
+// A bar on standard error, only when a person is watching it.
+class ProgressBar {
+public:
+    ProgressBar() : shown_(isatty(STDERR_FILENO)) {}
+    ~ProgressBar() {
+        if (shown_ && drawn_) std::fputc('\n', stderr);
+    }
+    void update(long long done, long long total) {
+        if (!shown_) return;
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent == last_percent_ && done != total) return;
+        last_percent_ = percent;
+        constexpr int WIDTH = 40;
+        const int filled = percent * WIDTH / 100;
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%% %lld/%lld frames", filled,
+                     "########################################", WIDTH - filled, "", percent, done, total);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+private:
+    bool shown_;
+    bool drawn_ = false;
+    int last_percent_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Write errors come back as EPIPE and EFBIG instead of killing us.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    CaptureOptions options;
+    try {
+        options = parse_capture_options(argc, argv);
+    } catch (const UsageError& e) {
+        return complain(e.what(), EXIT_USAGE);
+    }
+
+    try {
+        std::unique_ptr<Encoder> encoder = make_encoder(options);
+        ProgressBar bar;
+        CaptureSession session(*encoder, options.stage, options.start, options.frames,
+                               [&bar](long long done, long long total) { bar.update(done, total); });
+        if (session.run() == EXIT_NO_MEMORY) {
+            std::string message = session.printed();
+            if (!message.empty() && message.front() == '\n') message.erase(0, 1);
+            return complain(message, EXIT_OUTPUT_FAILURE);
+        }
+        if (session.error()) std::rethrow_exception(session.error());
+        encoder->finish();
+    } catch (const PipeClosed&) {
+        return 0;  // the reader has all it wanted
+    } catch (const OutputError& e) {
+        return complain(e.what(), EXIT_OUTPUT_FAILURE);
+    }
+    return 0;
+}

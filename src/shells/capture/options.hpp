@@ -1,0 +1,35 @@
+// The capture tool's command line.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "driver/demo.hpp"
+#include "shells/capture/frame_pattern.hpp"
+
+namespace ringzoom {
+
+enum class CaptureFormat { raw, png, gif, y4m };
+
+struct CaptureOptions {
+    std::string output;
+    CaptureFormat format = CaptureFormat::raw;
+    long long frames = 700;
+    long long start = 1;
+    Stage stage = Stage::shown;
+    int scale = 1;
+    double gif_fps = 0;  // images per second of a GIF
+    std::optional<FramePattern> pattern;  // png: one file per frame
+};
+
+// A mistake on the command line: one line naming the option and the value.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Exits (status 0) for --help and --version; throws UsageError otherwise.
+CaptureOptions parse_capture_options(int argc, char** argv);
+
+}  // namespace ringzoom

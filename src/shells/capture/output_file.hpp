@@ -1,0 +1,53 @@
+// An output that is all there or not there at all.
+//
+// A regular file is written to a temporary file beside the target and renamed
+// over it by commit(); if the run fails first, the temporary is removed and
+// the target is left as it was. "-" is standard output, and an existing
+// device or pipe (such as /dev/null) is written in place. A reader that goes
+// away (EPIPE) is reported as PipeClosed, any other failure as OutputError.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ringzoom {
+
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PipeClosed : public std::runtime_error {
+public:
+    PipeClosed() : std::runtime_error("the reader closed the pipe") {}
+};
+
+class OutputFile {
+public:
+    explicit OutputFile(std::string path);  // throws OutputError
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(const void* data, std::size_t bytes);
+    // Flushes and closes; the output is complete but not yet in place.
+    void close();
+    // Makes the output final: closes, then renames it into place.
+    void commit();
+    const std::string& path() const { return path_; }
+
+private:
+    void flush();
+    void write_all(const std::uint8_t* data, std::size_t bytes);
+
+    std::string path_;
+    std::string temp_path_;  // empty when written in place
+    int fd_ = -1;
+    bool owns_fd_ = false;
+    bool committed_ = false;
+    std::vector<std::uint8_t> pending_;
+};
+
+}  // namespace ringzoom

@@ -1,0 +1,81 @@
+// Indexed PNG stills through libpng, encoded in memory (so no write error
+// ever has to cross libpng's longjmp) and then written out.
+#include <png.h>
+
+#include <csetjmp>
+#include <memory>
+#include <vector>
+
+#include "shells/capture/encoders.hpp"
+#include "shells/capture/output_file.hpp"
+#include "vga/dac_colours.hpp"
+
+namespace ringzoom {
+
+namespace {
+
+void append_to_vector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+std::vector<std::uint8_t> encode_png(const Frame& frame, const Palette& dac, int scale) {
+    const std::vector<std::uint8_t> indices = upscale(frame, scale);
+    const png_uint_32 w = SCREEN_WIDTH * scale, h = SCREEN_HEIGHT * scale;
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        throw OutputError("libpng could not encode a frame");
+    }
+    png_set_write_fn(png, &out, append_to_vector, nullptr);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[PALETTE_ENTRIES];
+    for (std::size_t i = 0; i < PALETTE_ENTRIES; ++i) {
+        colours[i].red = expand_dac_level(dac[3 * i]);
+        colours[i].green = expand_dac_level(dac[3 * i + 1]);
+        colours[i].blue = expand_dac_level(dac[3 * i + 2]);
+    }
+    png_set_PLTE(png, info, colours, PALETTE_ENTRIES);
+    // Mode 13h pixels are 1.2 times as tall as wide: 6 across to 5 down.
+    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+    png_write_info(png, info);
+    for (png_uint_32 y = 0; y < h; ++y) png_write_row(png, &indices[std::size_t(y) * w]);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+class PngEncoder final : public Encoder {
+public:
+    PngEncoder(std::string path, std::optional<FramePattern> pattern, int scale)
+        : path_(std::move(path)), pattern_(std::move(pattern)), scale_(scale) {}
+
+    void frame(const Frame& frame, long long number, const Palette& dac) override {
+        const std::vector<std::uint8_t> png = encode_png(frame, dac, scale_);
+        files_.push_back(std::make_unique<OutputFile>(pattern_ ? pattern_->name(number) : path_));
+        files_.back()->write(png.data(), png.size());
+        files_.back()->close();  // complete, renamed into place by finish()
+    }
+
+    void finish() override {
+        for (auto& file : files_) file->commit();
+    }
+
+private:
+    std::string path_;
+    std::optional<FramePattern> pattern_;
+    int scale_;
+    std::vector<std::unique_ptr<OutputFile>> files_;
+};
+
+}  // namespace
+
+std::unique_ptr<Encoder> make_png_encoder(const std::string& path, std::optional<FramePattern> pattern,
+                                          int scale) {
+    return std::make_unique<PngEncoder>(path, std::move(pattern), scale);
+}
+
+}  // namespace ringzoom
