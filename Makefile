@@ -3,7 +3,8 @@ BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev
+BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
+                  libpng-dev libgif-dev libcli11-dev
 TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick
 
 # LeakSanitizer: libdbus keeps ~1 KB from SDL_Init; TLS interception breaks Mesa.

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "driver/demo.hpp"
-#include "driver/blend.hpp"
-#include "driver/motion.hpp"
-#include "effects/rings.hpp"
-#include "effects/rotozoom.hpp"
+#include "reference_frames.hpp"
 #include "vga/retrace_timing.hpp"
 
 namespace ringzoom {
@@ -150,12 +147,7 @@ TEST(Driver, KeyWaitingAtStartStillShowsOneWholeFrame) {
     ASSERT_EQ(log.shown.size(), 1u);
 
     // Frame 1 through the whole pipeline, from blur at index 0.
-    float phase = 0.0f;
-    const MotionParams m = next_motion(phase);
-    Frame rings{}, image{}, blur{};
-    render_rings(rings, m.x1, m.y1, m.x2, m.y2);
-    rotozoom(rings, image, m.angle, m.scale);
-    trail_blend(blur, image);
+    const Frame blur = testing::reference_frames(1)[0].shown;
     EXPECT_EQ(log.shown[0], blur);
     // The monitor showed it before the switch back to text mode.
     ASSERT_FALSE(monitor.scans.empty());

@@ -73,4 +73,5 @@ set(CMAKE_DEPEND_INFO_FILES
   "CMakeFiles/ringzoom-capture.dir/DependInfo.cmake"
   "CMakeFiles/ringzoom.dir/DependInfo.cmake"
   "tests/CMakeFiles/ringzoom_unit_tests.dir/DependInfo.cmake"
+  "tests/CMakeFiles/ringzoom_capture_tests.dir/DependInfo.cmake"
   )

@@ -5,7 +5,8 @@
 # This file includes the relevant testing commands required for 
 # testing this directory and lists subdirectories to be tested as well.
 include("/work/main/build/tests/ringzoom_unit_tests[1]_include.cmake")
+include("/work/main/build/tests/ringzoom_capture_tests[1]_include.cmake")
 add_test([=[window_end_to_end]=] "python3" "/work/main/tests/window_e2e.py" "/work/main/build/ringzoom")
-set_tests_properties([=[window_end_to_end]=] PROPERTIES  TIMEOUT "120" _BACKTRACE_TRIPLES "/work/main/tests/CMakeLists.txt;14;add_test;/work/main/tests/CMakeLists.txt;0;")
+set_tests_properties([=[window_end_to_end]=] PROPERTIES  TIMEOUT "120" _BACKTRACE_TRIPLES "/work/main/tests/CMakeLists.txt;23;add_test;/work/main/tests/CMakeLists.txt;0;")
 add_test([=[window_without_display]=] "/work/main/tests/no_display.sh" "/work/main/build/ringzoom")
-set_tests_properties([=[window_without_display]=] PROPERTIES  _BACKTRACE_TRIPLES "/work/main/tests/CMakeLists.txt;17;add_test;/work/main/tests/CMakeLists.txt;0;")
+set_tests_properties([=[window_without_display]=] PROPERTIES  _BACKTRACE_TRIPLES "/work/main/tests/CMakeLists.txt;26;add_test;/work/main/tests/CMakeLists.txt;0;")

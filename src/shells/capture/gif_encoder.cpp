@@ -3,6 +3,7 @@
 // animation at the GIF's rate, delays from the 70.086 Hz clock.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -25,11 +26,19 @@ public:
 
     void frame(const Frame& frame, long long number, const Palette& dac) override {
         const long long relative = number - first_;
-        if (relative != gif_image_frame(image_, fps_)) return;  // between samples
+        if (ended_ || relative != gif_image_frame(image_, fps_)) return;  // between samples
         if (!gif_) start(dac);
-        long long next = gif_image_frame(image_ + 1, fps_);
-        if (next > count_) next = count_;
-        const long long delay = gif_centiseconds_at_frame(next) - gif_centiseconds_at_frame(relative);
+        // This image lasts until the next sample, or the end of the run. A
+        // last image shorter than 2/100 s (which players stretch to 1/10 s)
+        // is not made; this one lasts to the end instead.
+        long long end = std::min(gif_image_frame(image_ + 1, fps_), count_);
+        const long long after = gif_image_frame(image_ + 2, fps_);
+        if (end < count_ && after >= count_ &&
+            gif_centiseconds_at_frame(count_) - gif_centiseconds_at_frame(end) < 2) {
+            end = count_;
+        }
+        ended_ = end == count_;
+        const long long delay = gif_centiseconds_at_frame(end) - gif_centiseconds_at_frame(relative);
 
         GraphicsControlBlock gcb{};
         gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -94,7 +103,8 @@ private:
 
     [[noreturn]] void fail(int error) {
         if (write_error_) std::rethrow_exception(write_error_);
-        throw OutputError(std::string("giflib: ") + GifErrorString(error));
+        const char* text = GifErrorString(error);
+        throw OutputError(std::string("giflib: ") + (text ? text : "cannot encode"));
     }
 
     OutputFile out_;
@@ -103,6 +113,7 @@ private:
     int scale_;
     GifFileType* gif_ = nullptr;
     long long image_ = 0;
+    bool ended_ = false;
     std::exception_ptr write_error_;
 };
 

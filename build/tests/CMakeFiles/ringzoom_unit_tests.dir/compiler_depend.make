@@ -382,6 +382,7 @@ tests/CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.o: /work/main/tests/dri
   /work/main/include/ringzoom/types.hpp \
   /work/main/src/vga/virtual_vga.hpp \
   /work/main/src/vga/clock.hpp \
+  /work/main/tests/reference_frames.hpp \
   /work/main/src/driver/blend.hpp \
   /work/main/src/driver/motion.hpp \
   /work/main/src/effects/rings.hpp \
@@ -1798,6 +1799,8 @@ tests/CMakeFiles/ringzoom_unit_tests.dir/vga_test.cpp.o: /work/main/tests/vga_te
 /usr/include/c++/12/bits/locale_facets.tcc:
 
 /usr/include/c++/12/backward/auto_ptr.h:
+
+/work/main/tests/reference_frames.hpp:
 
 /usr/include/linux/types.h:
 

@@ -300,7 +300,7 @@ tests/CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.o: \
  /usr/include/gtest/gtest_pred_impl.h /usr/include/gtest/gtest_prod.h \
  /work/main/src/driver/demo.hpp /work/main/src/driver/dos_services.hpp \
  /work/main/include/ringzoom/types.hpp /work/main/src/vga/virtual_vga.hpp \
- /work/main/src/vga/clock.hpp /work/main/src/driver/blend.hpp \
- /work/main/src/driver/motion.hpp /work/main/src/effects/rings.hpp \
- /work/main/src/effects/rotozoom.hpp \
+ /work/main/src/vga/clock.hpp /work/main/tests/reference_frames.hpp \
+ /work/main/src/driver/blend.hpp /work/main/src/driver/motion.hpp \
+ /work/main/src/effects/rings.hpp /work/main/src/effects/rotozoom.hpp \
  /work/main/src/vga/retrace_timing.hpp

@@ -1,0 +1,332 @@
+// ringzoom-capture end to end: its output decoded with libpng and giflib and
+// compared with the demo's frames; its answers to bad input.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "effects/palette.hpp"
+#include "reference_frames.hpp"
+#include "run_process.hpp"
+#include "shells/capture/encoders.hpp"
+#include "vga/dac_colours.hpp"
+#include "vga/retrace_timing.hpp"
+
+namespace ringzoom {
+namespace {
+
+using testing::ProcessResult;
+using testing::TempDir;
+
+const std::string CAPTURE = RINGZOOM_CAPTURE_BINARY;
+
+ProcessResult capture(std::vector<std::string> args) {
+    args.insert(args.begin(), CAPTURE);
+    return testing::run_process(args);
+}
+
+const std::vector<testing::FrameStages>& reference() {
+    static const auto frames = testing::reference_frames(260);
+    return frames;
+}
+
+Palette demo_palette() {
+    Palette p{};
+    build_palette(p);
+    return p;
+}
+
+std::string frame_bytes(const Frame& f) { return {f.begin(), f.end()}; }
+
+TEST(Capture, RawFramesAreThePipelinesFramesForEachStage) {
+    const std::pair<const char*, Stage> stages[] = {
+        {"shown", Stage::shown}, {"rings", Stage::rings}, {"rotozoom", Stage::rotozoom}};
+    for (const auto& [name, stage] : stages) {
+        SCOPED_TRACE(name);
+        const ProcessResult r = capture({"-o", "-", "-f", "raw", "-n", "180", "--stage", name});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(r.out.size(), 180 * FRAME_BYTES);
+        for (int i = 0; i < 180; ++i)
+            ASSERT_EQ(r.out.substr(i * FRAME_BYTES, FRAME_BYTES), frame_bytes(stage_of(reference()[i], stage)))
+                << "frame " << i + 1;
+    }
+}
+
+TEST(Capture, LateStartGivesTheSameFramesAsARunFromOne) {
+    const ProcessResult r = capture({"-o", "-", "-f", "raw", "--start", "250", "-n", "10"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 10 * FRAME_BYTES);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(r.out.substr(i * FRAME_BYTES, FRAME_BYTES), frame_bytes(reference()[249 + i].shown)) << i;
+}
+
+struct DecodedPng {
+    png_uint_32 width = 0, height = 0;
+    int color_type = 0, bit_depth = 0;
+    std::vector<png_color> palette;
+    png_uint_32 phys_x = 0, phys_y = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+struct PngSource {
+    std::string bytes;
+    std::size_t at = 0;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (src->at + length > src->bytes.size()) png_error(png, "truncated");
+    std::memcpy(out, src->bytes.data() + src->at, length);
+    src->at += length;
+}
+
+DecodedPng decode_png(const std::string& path) {
+    DecodedPng d;
+    PngSource source{testing::slurp(path)};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return DecodedPng{};
+    }
+    png_set_read_fn(png, &source, read_from_memory);
+    png_read_info(png, info);
+    d.width = png_get_image_width(png, info);
+    d.height = png_get_image_height(png, info);
+    d.color_type = png_get_color_type(png, info);
+    d.bit_depth = png_get_bit_depth(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count)) d.palette.assign(colours, colours + count);
+    int unit = 0;
+    png_get_pHYs(png, info, &d.phys_x, &d.phys_y, &unit);
+    d.pixels.resize(std::size_t(d.width) * d.height);
+    for (png_uint_32 y = 0; y < d.height; ++y) png_read_row(png, &d.pixels[std::size_t(y) * d.width], nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return d;
+}
+
+TEST(Capture, PngSequenceIsIndexedWithThePaletteAndAspect) {
+    TempDir dir;
+    const ProcessResult r = capture({"-o", dir / "shot%04d.png", "--start", "20", "-n", "3", "--scale", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto names = dir.entries();
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"shot0020.png", "shot0021.png", "shot0022.png"}));
+    const Palette palette = demo_palette();
+    for (int i = 0; i < 3; ++i) {
+        const DecodedPng png = decode_png(dir / names[i]);
+        ASSERT_EQ(png.width, 640u);
+        ASSERT_EQ(png.height, 400u);
+        EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(png.bit_depth, 8);
+        EXPECT_EQ(png.phys_x, 6u);  // 5:6 pixels
+        EXPECT_EQ(png.phys_y, 5u);
+        ASSERT_EQ(png.palette.size(), 256u);
+        for (int c = 0; c < 256; ++c) {
+            EXPECT_EQ(png.palette[c].red, expand_dac_level(palette[3 * c]));
+            EXPECT_EQ(png.palette[c].blue, expand_dac_level(palette[3 * c + 2]));
+        }
+        EXPECT_EQ(png.pixels, upscale(reference()[19 + i].shown, 2)) << names[i];
+    }
+}
+
+TEST(Capture, SinglePngNeedsNoNumberField) {
+    TempDir dir;
+    const ProcessResult r = capture({"-o", dir / "still.png", "--start", "5", "-n", "1", "--stage", "rings"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const DecodedPng png = decode_png(dir / "still.png");
+    EXPECT_EQ(png.pixels, upscale(reference()[4].rings, 1));
+}
+
+TEST(Capture, GifLoopsWithDelaysOnTheDemoClock) {
+    TempDir dir;
+    const ProcessResult r = capture({"-o", dir / "a.gif", "-n", "141"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((dir / "a.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    // Every 2nd frame: 1, 3, ..., 139; the last image also covers frame 141,
+    // which alone would last 1/100 s (shown as 1/10 s by browsers).
+    ASSERT_EQ(gif->ImageCount, 70);
+    EXPECT_EQ(gif->SWidth, 320);
+    ASSERT_NE(gif->SColorMap, nullptr);
+    const Palette palette = demo_palette();
+    EXPECT_EQ(gif->SColorMap->Colors[255].Green, expand_dac_level(palette[3 * 255 + 1]));
+    // The NETSCAPE2.0 block before the first image: loop count 0, forever.
+    const SavedImage& first = gif->SavedImages[0];
+    bool loops = false;
+    for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+        const ExtensionBlock& b = first.ExtensionBlocks[i];
+        const ExtensionBlock& next = first.ExtensionBlocks[i + 1];
+        if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+            std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0 && next.ByteCount == 3)
+            loops = next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0;
+    }
+    EXPECT_TRUE(loops);
+    int total_cs = 0;
+    for (int k = 0; k < gif->ImageCount; ++k) {
+        GraphicsControlBlock gcb{};
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &gcb), GIF_OK);
+        EXPECT_GE(gcb.DelayTime, 2) << k;
+        EXPECT_LE(gcb.DelayTime, k == 69 ? 4 : 3) << k;
+        total_cs += gcb.DelayTime;
+        const SavedImage& image = gif->SavedImages[k];
+        const Frame& expected = reference()[2 * k].shown;
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), image.RasterBits)) << "image " << k;
+    }
+    // 141 frames last 2.0118 s: the delays add up to 201 hundredths.
+    EXPECT_EQ(total_cs, 201);
+    DGifCloseFile(gif, &error);
+}
+
+TEST(GifTiming, DelaysAddUpToTheDemoClockAtAnyLength) {
+    const double refresh = retrace_timing::REFRESH_HZ;
+    for (const double fps : {refresh / 2, 35.0, 25.0, 20.0, 12.5, 10.0, 1.0}) {
+        SCOPED_TRACE(fps);
+        long long previous = 0;
+        for (long long k = 1; k <= 200'000; ++k) {
+            const long long frame = gif_image_frame(k, fps);
+            const long long delay = gif_centiseconds_at_frame(frame) - gif_centiseconds_at_frame(previous);
+            ASSERT_GE(delay, 2) << k;
+            // Images are where the GIF's own clock puts them, within a frame.
+            ASSERT_NEAR(static_cast<double>(frame), k * refresh / fps, 1.0) << k;
+            previous = frame;
+        }
+        // No drift: the elapsed GIF time is the demo's, within half a hundredth.
+        EXPECT_NEAR(gif_centiseconds_at_frame(previous), previous * 100.0 / refresh, 0.5);
+    }
+    EXPECT_EQ(gif_image_frame(1, refresh / 2), 2);
+    EXPECT_EQ(gif_image_frame(35'043, refresh / 2), 70'086);
+}
+
+TEST(Capture, Y4mHeaderAndFramesInFullRangeBt601) {
+    const ProcessResult r = capture({"-o", "-", "-f", "y4m", "-n", "3", "--scale", "2", "--start", "30"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string header = "YUV4MPEG2 W640 H400 F125875:1796 Ip A5:6 C444 XCOLORRANGE=FULL\n";
+    ASSERT_EQ(r.out.substr(0, header.size()), header);
+    const std::size_t plane = 640 * 400, frame_size = 6 + 3 * plane;
+    ASSERT_EQ(r.out.size(), header.size() + 3 * frame_size);
+    const auto rgb = dac_rgb888(demo_palette());
+    for (int f = 0; f < 3; ++f) {
+        const std::size_t at = header.size() + f * frame_size;
+        ASSERT_EQ(r.out.substr(at, 6), "FRAME\n");
+        const Frame& expected = reference()[29 + f].shown;
+        for (const int pixel : {0, 12345, 63999}) {
+            const int x = pixel % 320, y = pixel / 320;
+            const std::size_t big = std::size_t(2 * y) * 640 + 2 * x + 1;  // any of its 4 copies
+            const std::uint32_t c = rgb[expected[pixel]];
+            std::uint8_t ycc[3];
+            rgb_to_ycbcr(c >> 16, (c >> 8) & 0xFF, c & 0xFF, ycc);
+            for (int p = 0; p < 3; ++p)
+                EXPECT_EQ(static_cast<std::uint8_t>(r.out[at + 6 + p * plane + big]), ycc[p]);
+        }
+    }
+}
+
+TEST(Y4m, ColourConversionAnchors) {
+    struct Case { std::uint8_t r, g, b, y, cb, cr; };
+    const Case cases[] = {{0, 0, 0, 0, 128, 128},     {255, 255, 255, 255, 128, 128},
+                          {255, 0, 0, 76, 85, 255},   {0, 255, 0, 150, 44, 21},
+                          {0, 0, 255, 29, 255, 107},  {128, 128, 128, 128, 128, 128}};
+    for (const Case& k : cases) {
+        std::uint8_t out[3];
+        rgb_to_ycbcr(k.r, k.g, k.b, out);
+        EXPECT_EQ(out[0], k.y);
+        EXPECT_EQ(out[1], k.cb);
+        EXPECT_EQ(out[2], k.cr);
+    }
+}
+
+TEST(Capture, BadInputOneLineAndNoOutputLeft) {
+    struct Case { std::vector<std::string> args; int status; std::string message; };
+    const Case cases[] = {
+        {{"--bogus", "-o", "x.raw"}, 2, "--bogus"},
+        {{"-n", "abc", "-o", "x.raw"}, 2, "--frames abc: not a whole number"},
+        {{"-n", "0", "-o", "x.raw"}, 2, "--frames 0: must be at least 1"},
+        {{"-n", "-3", "-o", "x.raw"}, 2, "--frames -3: must be at least 1"},
+        {{"--start", "0", "-o", "x.raw"}, 2, "--start 0: must be at least 1"},
+        {{"--start", "2x", "-o", "x.raw"}, 2, "--start 2x: not a whole number"},
+        {{"--scale", "0", "-o", "x.png", "-n", "1"}, 2, "--scale 0: must be at least 1"},
+        {{"--stage", "blurry", "-o", "x.raw"}, 2, "--stage blurry: unknown stage"},
+        {{"-f", "bmp", "-o", "x.raw"}, 2, "--format bmp: unknown format"},
+        {{"-o", "x.bmp"}, 2, "-o x.bmp: unknown extension"},
+        {{"-n", "5", "--seconds", "2", "-o", "x.raw"}, 2, "--frames and --seconds"},
+        {{"--seconds", "zero", "-o", "x.raw"}, 2, "--seconds zero: not a number"},
+        {{"--seconds", "0", "-o", "x.raw"}, 2, "--seconds 0: must be more than 0"},
+        {{"-o", "x.png", "-n", "2"}, 2, "-o x.png: 2 frames need a number field"},
+        {{"-o", "x%s.png", "-n", "2"}, 2, "-o x%s.png: only an integer field"},
+        {{"-o", "x%d%d.png", "-n", "2"}, 2, "-o x%d%d.png: more than one number field"},
+        {{"-o", "-", "-f", "png", "-n", "1"}, 2, "-o -: png and gif cannot go to standard output"},
+        {{"-o", "-", "-f", "gif"}, 2, "-o -: png and gif cannot go to standard output"},
+        {{"-o", "-"}, 2, "-o -: give --format raw"},
+        {{"-o", "x.gif", "--fps", "50"}, 2, "--fps 50: must be above 0 and at most 35.043"},
+        {{"-o", "x.gif", "--fps", "0"}, 2, "--fps 0: must be above 0"},
+        {{"-o", "x.raw", "--fps", "10"}, 2, "--fps 10: only for gif"},
+        {{"-o", "x.raw", "--scale", "2"}, 2, "--scale 2: raw frames are always 320x200"},
+        {{"-n", "3"}, 2, "--output is required"},
+        {{"-o", "no/such/dir/x.raw", "-n", "2"}, 1, "cannot write no/such/dir/x.raw: No such file or directory"},
+        {{"-o", "/dev/full", "-f", "raw", "-n", "2"}, 1, "cannot write /dev/full: No space left on device"},
+    };
+    for (const Case& k : cases) {
+        std::string line;
+        for (const auto& a : k.args) line += a + " ";
+        SCOPED_TRACE(line);
+        TempDir dir;
+        std::vector<std::string> args = {"sh", "-c", "cd \"$0\" && exec \"$@\"", dir.path(), CAPTURE};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        const ProcessResult r = testing::run_process(args);
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("ringzoom-capture: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+TEST(Capture, FailingMidRunLeavesNoPartialFile) {
+    // A file size limit makes the write fail part-way, as a full disk would.
+    const struct { const char* name; const char* args; } cases[] = {
+        {"big.raw", "-n 50"}, {"big.gif", "-n 200"}, {"big.y4m", "-n 50"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        const std::string script = "ulimit -f 600 && cd \"$0\" && exec \"$1\" -o '" + std::string(k.name) + "' " + k.args;
+        const ProcessResult r = testing::run_process({"sh", "-c", script, dir.path(), CAPTURE});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+        EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+TEST(Capture, FailingPngSequenceLeavesNoneOfItsFiles) {
+    // Frame 30's name is taken by a directory: frames 20..29 must not remain.
+    TempDir dir;
+    std::filesystem::create_directory(dir / "f030.png");
+    const ProcessResult r = capture({"-o", dir / "f%03d.png", "--start", "20", "-n", "20"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("f030.png: Is a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"f030.png"});
+}
+
+TEST(Capture, ClosedPipeEndsQuietly) {
+    const std::string script = "\"$0\" -o - -f y4m -n 5000 2>\"$1\" | head -c 1000 >/dev/null; exit ${PIPESTATUS[0]}";
+    TempDir dir;
+    const ProcessResult r = testing::run_process({"bash", "-c", script, CAPTURE, dir / "err"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(testing::slurp(dir / "err"), "");
+}
+
+TEST(Capture, SecondsCountFramesAtTheRefreshRate) {
+    const ProcessResult r = capture({"-o", "-", "-f", "raw", "--seconds", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.size(), 35 * FRAME_BYTES);  // 0.5 s * 70.086 Hz = 35.04
+}
+
+}  // namespace
+}  // namespace ringzoom
