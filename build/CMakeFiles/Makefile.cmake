@@ -15,6 +15,10 @@ set(CMAKE_MAKEFILE_DEPENDS
   "/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestTargets.cmake"
   "/usr/lib/x86_64-linux-gnu/cmake/SDL2/sdl2-config-version.cmake"
   "/usr/lib/x86_64-linux-gnu/cmake/SDL2/sdl2-config.cmake"
+  "/usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfig.cmake"
+  "/usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkConfigVersion.cmake"
+  "/usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkTargets-none.cmake"
+  "/usr/lib/x86_64-linux-gnu/cmake/benchmark/benchmarkTargets.cmake"
   "/usr/share/cmake-3.25/Modules/CMakeCXXInformation.cmake"
   "/usr/share/cmake-3.25/Modules/CMakeCommonLanguageInclude.cmake"
   "/usr/share/cmake-3.25/Modules/CMakeFindDependencyMacro.cmake"
@@ -72,6 +76,7 @@ set(CMAKE_DEPEND_INFO_FILES
   "CMakeFiles/ringzoom_capture_lib.dir/DependInfo.cmake"
   "CMakeFiles/ringzoom-capture.dir/DependInfo.cmake"
   "CMakeFiles/ringzoom.dir/DependInfo.cmake"
+  "CMakeFiles/ringzoom-bench.dir/DependInfo.cmake"
   "tests/CMakeFiles/ringzoom_unit_tests.dir/DependInfo.cmake"
   "tests/CMakeFiles/ringzoom_capture_tests.dir/DependInfo.cmake"
   )

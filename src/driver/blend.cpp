@@ -4,8 +4,10 @@ namespace ringzoom {
 
 void trail_blend(Frame& blur, const Frame& image) {
     for (std::size_t i = 0; i < FRAME_BYTES; ++i) {
-        // The sum reaches 510, so it is formed wider than a byte.
-        blur[i] = static_cast<std::uint8_t>((unsigned{blur[i]} + image[i]) >> 1);
+        // floor((a + b) / 2) without the 9-bit sum: the common bits plus half
+        // the differing ones. Byte-wide, so the loop vectorises.
+        const std::uint8_t a = blur[i], b = image[i];
+        blur[i] = static_cast<std::uint8_t>((a & b) + ((a ^ b) >> 1));
     }
 }
 

@@ -19,6 +19,10 @@ void render_rings(Frame& out, std::int16_t x1, std::int16_t y1, std::int16_t x2,
 void render_rings_reference(Frame& out, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                             std::int16_t y2);
 
+// Builds the lookup tables of render_rings now rather than at its first call
+// (a few milliseconds, about 2 MB).
+void prepare_ring_tables();
+
 // One pixel of the ring field from its integer squared distances.
 std::uint8_t ring_pixel(std::int64_t dist1_squared, std::int64_t dist2_squared);
 

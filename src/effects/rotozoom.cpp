@@ -1,9 +1,147 @@
+// The production rotozoomer: the same IEEE operations, in the same order, as
+// the reference, arranged so the compiler can vectorise them.
+//
+// - x*cos and x*sin are hoisted per column, y*sin and y*cos per row.
+// - Point symmetry: the pixel at (-x, -y) has exactly (-u, -v), because IEEE
+//   negation, products, sums and rounding to float are all symmetric under a
+//   change of sign. So rows 1..99 give rows 199..101 (mirrored) for the price
+//   of a negation; only their column 0 (x = -160, whose mirror x = 160 is off
+//   screen) is computed on its own.
+// - trunc(double(u) + 160) is found from the float u itself: floor(u) + 160
+//   for u >= -160, ceil(u) + 160 below (u + 160 changes sign there).
+// - The wrap is a floored modulo (what the original wrap amounts to) from one
+//   float product, without division; see floored_wrap.hpp.
+// - u and v are monotonic along a row, so a row's two end pixels tell whether
+//   all of it fits the fast path (|u|, |v| <= 30000, not NaN); rows that do
+//   not (a huge or non-finite zoom) take the reference conversion and wrap.
+#include <cmath>
+
+#include "effects/floored_wrap.hpp"
 #include "effects/rotozoom.hpp"
 
 namespace ringzoom {
 
+namespace {
+
+constexpr float FAST_LIMIT = 30000.0f;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+// Picked at load time; AVX2 lanes do the same IEEE operations as SSE2 ones.
+#define RINGZOOM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RINGZOOM_VECTOR_CLONES
+#endif
+
+// u and v of one row, rounded to float.
+RINGZOOM_VECTOR_CLONES
+void uv_row(const double* __restrict x_cos, const double* __restrict x_sin, double y_sin, double y_cos,
+            double zoom, float* __restrict u, float* __restrict v) {
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        u[c] = static_cast<float>(zoom * (x_cos[c] - y_sin));
+        v[c] = static_cast<float>(zoom * (x_sin[c] + y_cos));
+    }
+}
+
+// The mirrored row: -in[320 - c] for c = 1..319 (column 0 is the caller's).
+RINGZOOM_VECTOR_CLONES
+void mirror_row(const float* __restrict in, float* __restrict out) {
+    for (int c = 1; c < SCREEN_WIDTH; ++c) out[c] = -in[SCREEN_WIDTH - c];
+}
+
+// trunc(double(u) + centre) for |u| <= FAST_LIMIT: trunc(u) + centre, less
+// one where floor and trunc differ (negative non-integers) while u + centre
+// stays >= 0. Flags are made with & rather than &&, so the loop vectorises.
+RINGZOOM_VECTOR_CLONES
+void truncate_row(const float* __restrict u, int centre, int* __restrict out) {
+    const float low = -static_cast<float>(centre);
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        const float x = u[c];
+        const int toward_zero = static_cast<int>(x);
+        const int floor_step = (x < static_cast<float>(toward_zero)) & (x >= low);
+        out[c] = toward_zero + centre - floor_step;
+    }
+}
+
+RINGZOOM_VECTOR_CLONES
+void wrapped_offsets(const int* __restrict sx, const int* __restrict sy, int* __restrict offset) {
+    for (int c = 0; c < SCREEN_WIDTH; ++c)
+        offset[c] = floored_wrap_row(sy[c]) * SCREEN_WIDTH + floored_wrap_column(sx[c]);
+}
+
+bool fits_fast_path(const float* u) {
+    return std::fabs(u[0]) <= FAST_LIMIT && std::fabs(u[SCREEN_WIDTH - 1]) <= FAST_LIMIT;
+}
+
+// The source offset of each pixel of a row with the given u and v.
+void row_offsets(const float* u, const float* v, int* __restrict offset) {
+    if (fits_fast_path(u) && fits_fast_path(v)) {
+        alignas(32) int sx[SCREEN_WIDTH], sy[SCREEN_WIDTH];
+        truncate_row(u, 160, sx);
+        truncate_row(v, 100, sy);
+        wrapped_offsets(sx, sy, offset);
+    } else {
+        for (int c = 0; c < SCREEN_WIDTH; ++c) {
+            offset[c] = wrap_row(truncate_to_int16(static_cast<double>(v[c]) + 100.0)) * SCREEN_WIDTH +
+                        wrap_column(truncate_to_int16(static_cast<double>(u[c]) + 160.0));
+        }
+    }
+}
+
+// Rows are gathered in groups, tile by tile, so that the source pixels a
+// tile reads stay in the first-level cache.
+constexpr int GROUP_ROWS = 8;
+constexpr int TILE_COLUMNS = 32;
+
+struct RowGroup {
+    alignas(32) int offset[GROUP_ROWS][SCREEN_WIDTH];
+    int row[GROUP_ROWS];
+    int count = 0;
+};
+
+void gather(const Frame& src, Frame& dst, const RowGroup& group) {
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += TILE_COLUMNS) {
+        for (int g = 0; g < group.count; ++g) {
+            const int* offset = group.offset[g];
+            std::uint8_t* out = &dst[group.row[g] * SCREEN_WIDTH];
+            for (int c = c0; c < c0 + TILE_COLUMNS; ++c) out[c] = src[offset[c]];
+        }
+    }
+}
+
+}  // namespace
+
 void rotozoom(const Frame& src, Frame& dst, float angle, float scale) {
-    rotozoom_reference(src, dst, angle, scale);
+    const double ca = std::cos(static_cast<double>(angle));
+    const double sa = std::sin(static_cast<double>(angle));
+    const double zoom = scale;
+    alignas(32) double x_cos[SCREEN_WIDTH], x_sin[SCREEN_WIDTH];
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        const double x = c - 160;
+        x_cos[c] = x * ca;
+        x_sin[c] = x * sa;
+    }
+    alignas(32) float u[SCREEN_WIDTH], v[SCREEN_WIDTH], mu[SCREEN_WIDTH], mv[SCREEN_WIDTH];
+    RowGroup top, bottom;
+    for (int r0 = 0; r0 <= 100; r0 += GROUP_ROWS) {
+        top.count = bottom.count = 0;
+        for (int r = r0; r < r0 + GROUP_ROWS && r <= 100; ++r) {
+            const double y = r - 100;
+            uv_row(x_cos, x_sin, y * sa, y * ca, zoom, u, v);
+            top.row[top.count] = r;
+            row_offsets(u, v, top.offset[top.count++]);
+            if (r == 0 || r == 100) continue;  // row 0 has no mirror, row 100 is its own
+            const int mirrored = SCREEN_HEIGHT - r;
+            const double my = mirrored - 100;
+            mu[0] = static_cast<float>(zoom * (x_cos[0] - my * sa));
+            mv[0] = static_cast<float>(zoom * (x_sin[0] + my * ca));
+            mirror_row(u, mu);
+            mirror_row(v, mv);
+            bottom.row[bottom.count] = mirrored;
+            row_offsets(mu, mv, bottom.offset[bottom.count++]);
+        }
+        gather(src, dst, top);
+        gather(src, dst, bottom);
+    }
 }
 
 }  // namespace ringzoom

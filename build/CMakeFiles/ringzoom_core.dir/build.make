@@ -87,15 +87,15 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o: CMakeFiles/ringzoom_core.d
 CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o: /work/main/src/effects/rings.cpp
 CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o: CMakeFiles/ringzoom_core.dir/compiler_depend.ts
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o -MF CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o.d -o CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o -c /work/main/src/effects/rings.cpp
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -MD -MT CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o -MF CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o.d -o CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o -c /work/main/src/effects/rings.cpp
 
 CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.i: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.i"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/effects/rings.cpp > CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.i
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -E /work/main/src/effects/rings.cpp > CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.i
 
 CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.s"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/effects/rings.cpp -o CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.s
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -S /work/main/src/effects/rings.cpp -o CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.s
 
 CMakeFiles/ringzoom_core.dir/src/effects/rings_reference.cpp.o: CMakeFiles/ringzoom_core.dir/flags.make
 CMakeFiles/ringzoom_core.dir/src/effects/rings_reference.cpp.o: /work/main/src/effects/rings_reference.cpp
@@ -115,15 +115,15 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: CMakeFiles/ringzoom_cor
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: /work/main/src/effects/rotozoom.cpp
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: CMakeFiles/ringzoom_core.dir/compiler_depend.ts
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o -MF CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o.d -o CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o -c /work/main/src/effects/rotozoom.cpp
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -MD -MT CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o -MF CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o.d -o CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o -c /work/main/src/effects/rotozoom.cpp
 
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.i: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.i"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/effects/rotozoom.cpp > CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.i
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -E /work/main/src/effects/rotozoom.cpp > CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.i
 
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.s"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/effects/rotozoom.cpp -o CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.s
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -S /work/main/src/effects/rotozoom.cpp -o CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.s
 
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom_reference.cpp.o: CMakeFiles/ringzoom_core.dir/flags.make
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom_reference.cpp.o: /work/main/src/effects/rotozoom_reference.cpp
@@ -143,15 +143,15 @@ CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o: CMakeFiles/ringzoom_core.di
 CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o: /work/main/src/driver/blend.cpp
 CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o: CMakeFiles/ringzoom_core.dir/compiler_depend.ts
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o -MF CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o.d -o CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o -c /work/main/src/driver/blend.cpp
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -MD -MT CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o -MF CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o.d -o CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o -c /work/main/src/driver/blend.cpp
 
 CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.i: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.i"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/driver/blend.cpp > CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.i
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -E /work/main/src/driver/blend.cpp > CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.i
 
 CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.s"
-	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/driver/blend.cpp -o CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.s
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -O3 -S /work/main/src/driver/blend.cpp -o CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.s
 
 CMakeFiles/ringzoom_core.dir/src/driver/demo.cpp.o: CMakeFiles/ringzoom_core.dir/flags.make
 CMakeFiles/ringzoom_core.dir/src/driver/demo.cpp.o: /work/main/src/driver/demo.cpp

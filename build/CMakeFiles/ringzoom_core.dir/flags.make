@@ -8,3 +8,9 @@ CXX_INCLUDES = -I/work/main/include -I/work/main/src
 
 CXX_FLAGS = -O2 -Wall -Wextra -ffp-contract=off -fno-fast-math -std=c++20
 
+# Custom options: CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o_OPTIONS = -O3
+
+# Custom options: CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o_OPTIONS = -O3
+
+# Custom options: CMakeFiles/ringzoom_core.dir/src/driver/blend.cpp.o_OPTIONS = -O3
+

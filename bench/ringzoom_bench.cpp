@@ -1,0 +1,227 @@
+// ringzoom-bench: each per-frame stage and a whole frame, with the reference
+// (direct formula) kernels and the production ones, over frames taken along
+// the motion path. Google Benchmark flags work as usual; after the runs a
+// short table compares the two (on standard error when the output is json
+// or csv, so that stays machine-readable).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/blend.hpp"
+#include "driver/motion.hpp"
+#include "effects/rings.hpp"
+#include "effects/rotozoom.hpp"
+#include "vga/display.hpp"
+
+namespace {
+
+using namespace ringzoom;
+
+constexpr int PATH_FRAMES = 180;  // two periods of the motion path
+
+struct PathFrames {
+    std::vector<MotionParams> motion;
+    std::vector<Frame> rings;  // the sprite each frame rotozooms
+    PathFrames() : motion(PATH_FRAMES), rings(PATH_FRAMES) {
+        float phase = 0.0f;
+        for (int i = 0; i < PATH_FRAMES; ++i) {
+            motion[i] = next_motion(phase);
+            render_rings_reference(rings[i], motion[i].x1, motion[i].y1, motion[i].x2, motion[i].y2);
+        }
+    }
+};
+
+const PathFrames& path() {
+    static const PathFrames frames;
+    return frames;
+}
+
+using RingsFn = void (*)(Frame&, std::int16_t, std::int16_t, std::int16_t, std::int16_t);
+using RotozoomFn = void (*)(const Frame&, Frame&, float, float);
+
+struct Kernels {
+    RingsFn rings;
+    RotozoomFn rotozoom;
+};
+constexpr Kernels REFERENCE{render_rings_reference, rotozoom_reference};
+constexpr Kernels PRODUCTION{render_rings, rotozoom};
+
+void motion_step(benchmark::State& state) {
+    float phase = 0.0f;
+    for (auto _ : state) benchmark::DoNotOptimize(next_motion(phase));
+}
+
+void ring_field(benchmark::State& state, Kernels k) {
+    Frame out;
+    int i = 0;
+    for (auto _ : state) {
+        const MotionParams& m = path().motion[i++ % PATH_FRAMES];
+        k.rings(out, m.x1, m.y1, m.x2, m.y2);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void rotozoomer(benchmark::State& state, Kernels k) {
+    Frame out;
+    int i = 0;
+    for (auto _ : state) {
+        const int f = i++ % PATH_FRAMES;
+        k.rotozoom(path().rings[f], out, path().motion[f].angle, path().motion[f].scale);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void copy_frame(benchmark::State& state) {
+    Frame a = path().rings[0], b;
+    for (auto _ : state) {
+        b = a;
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void blend(benchmark::State& state) {
+    Frame blur{};
+    int i = 0;
+    for (auto _ : state) {
+        trail_blend(blur, path().rings[i++ % PATH_FRAMES]);
+        benchmark::DoNotOptimize(blur.data());
+    }
+}
+
+void present(benchmark::State& state) {
+    VirtualClock clock;
+    VirtualVga vga(clock);
+    const Frame& frame = path().rings[1];
+    for (auto _ : state) {
+        present_frame(vga, frame);
+        benchmark::DoNotOptimize(vga.window().data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void clear(benchmark::State& state) {
+    Frame buffer = path().rings[2];
+    for (auto _ : state) {
+        buffer.fill(0);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Steps 1 to 8 of the frame loop (all but the retrace wait and the key test).
+void whole_frame(benchmark::State& state, Kernels k) {
+    auto frames = std::make_unique<Frame[]>(3);
+    Frame &buffer = frames[0], &blur = frames[1], &sprite = frames[2];
+    blur.fill(0);
+    VirtualClock clock;
+    VirtualVga vga(clock);
+    float phase = 0.0f;
+    for (auto _ : state) {
+        const MotionParams m = next_motion(phase);
+        k.rings(buffer, m.x1, m.y1, m.x2, m.y2);
+        sprite = buffer;
+        k.rotozoom(sprite, buffer, m.angle, m.scale);
+        trail_blend(blur, buffer);
+        present_frame(vga, blur);
+        buffer.fill(0);
+        benchmark::DoNotOptimize(vga.window().data());
+    }
+}
+
+// Passes every run to the usual reporter and keeps the times for the table.
+class TableReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit TableReporter(benchmark::BenchmarkReporter* inner) : inner_(inner) {}
+    bool ReportContext(const Context& context) override {
+        inner_->SetOutputStream(&GetOutputStream());
+        inner_->SetErrorStream(&GetErrorStream());
+        return inner_->ReportContext(context);
+    }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                micros_[run.benchmark_name()] = run.GetAdjustedRealTime() * unit_to_micros(run.time_unit);
+        }
+        inner_->ReportRuns(runs);
+    }
+    void Finalize() override { inner_->Finalize(); }
+
+    void print_table(FILE* out) const {
+        const struct { const char* stage; const char* reference; const char* production; } rows[] = {
+            {"motion step", "motion_step", "motion_step"},
+            {"ring field", "ring_field/reference", "ring_field/production"},
+            {"copy", "copy", "copy"},
+            {"rotozoom", "rotozoom/reference", "rotozoom/production"},
+            {"blend", "blend", "blend"},
+            {"present", "present", "present"},
+            {"clear", "clear", "clear"},
+            {"whole frame", "frame/reference", "frame/production"},
+        };
+        std::fprintf(out, "\n%-12s %14s %15s %8s\n", "stage", "reference us", "production us", "ratio");
+        for (const auto& row : rows) {
+            const double ref = time_of(row.reference), prod = time_of(row.production);
+            if (ref <= 0 || prod <= 0) continue;
+            std::fprintf(out, "%-12s %14.2f %15.2f %7.1fx\n", row.stage, ref, prod, ref / prod);
+        }
+        const double copy = time_of("copy"), frame = time_of("frame/production");
+        if (copy > 0 && frame > 0)
+            std::fprintf(out, "floor: a 64000-byte copy takes %.2f us; the production frame is %.0f of them\n",
+                         copy, frame / copy);
+    }
+
+private:
+    static double unit_to_micros(benchmark::TimeUnit unit) {
+        switch (unit) {
+        case benchmark::kNanosecond: return 1e-3;
+        case benchmark::kMicrosecond: return 1.0;
+        case benchmark::kMillisecond: return 1e3;
+        default: return 1e6;
+        }
+    }
+    double time_of(const std::string& name) const {
+        const auto it = micros_.find(name);
+        return it == micros_.end() ? 0.0 : it->second;
+    }
+
+    std::unique_ptr<benchmark::BenchmarkReporter> inner_;
+    std::map<std::string, double> micros_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool machine_readable = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") machine_readable = true;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    prepare_ring_tables();
+    path();
+    const auto us = benchmark::kMicrosecond;
+    benchmark::RegisterBenchmark("motion_step", motion_step);
+    benchmark::RegisterBenchmark("ring_field/reference", ring_field, REFERENCE)->Unit(us);
+    benchmark::RegisterBenchmark("ring_field/production", ring_field, PRODUCTION)->Unit(us);
+    benchmark::RegisterBenchmark("copy", copy_frame)->Unit(us);
+    benchmark::RegisterBenchmark("rotozoom/reference", rotozoomer, REFERENCE)->Unit(us);
+    benchmark::RegisterBenchmark("rotozoom/production", rotozoomer, PRODUCTION)->Unit(us);
+    benchmark::RegisterBenchmark("blend", blend)->Unit(us);
+    benchmark::RegisterBenchmark("present", present)->Unit(us);
+    benchmark::RegisterBenchmark("clear", clear)->Unit(us);
+    benchmark::RegisterBenchmark("frame/reference", whole_frame, REFERENCE)->Unit(us);
+    benchmark::RegisterBenchmark("frame/production", whole_frame, PRODUCTION)->Unit(us);
+
+    TableReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_table(machine_readable ? stderr : stdout);
+    benchmark::Shutdown();
+    return 0;
+}
