@@ -16,15 +16,22 @@ struct FrameStages {
     Frame rings, rotozoom, shown;
 };
 
+struct Kernels {
+    void (*rings)(Frame&, std::int16_t, std::int16_t, std::int16_t, std::int16_t);
+    void (*rotozoom)(const Frame&, Frame&, float, float);
+};
+inline constexpr Kernels PRODUCTION_KERNELS{render_rings, rotozoom};
+inline constexpr Kernels REFERENCE_KERNELS{render_rings_reference, rotozoom_reference};
+
 // Frames 1..count, with blur starting at index 0.
-inline std::vector<FrameStages> reference_frames(int count) {
+inline std::vector<FrameStages> reference_frames(int count, Kernels kernels = PRODUCTION_KERNELS) {
     std::vector<FrameStages> frames(count);
     float phase = 0.0f;
     Frame blur{};
     for (FrameStages& f : frames) {
         const MotionParams m = next_motion(phase);
-        render_rings(f.rings, m.x1, m.y1, m.x2, m.y2);
-        rotozoom(f.rings, f.rotozoom, m.angle, m.scale);
+        kernels.rings(f.rings, m.x1, m.y1, m.x2, m.y2);
+        kernels.rotozoom(f.rings, f.rotozoom, m.angle, m.scale);
         trail_blend(blur, f.rotozoom);
         f.shown = blur;
     }

@@ -8,7 +8,8 @@
 //   of a negation; only their column 0 (x = -160, whose mirror x = 160 is off
 //   screen) is computed on its own.
 // - trunc(double(u) + 160) is found from the float u itself: floor(u) + 160
-//   for u >= -160, ceil(u) + 160 below (u + 160 changes sign there).
+//   for u >= -160, ceil(u) + 160 below (u + 160 changes sign there), minding
+//   the rounding of the double sum for tiny u (see truncate_row).
 // - The wrap is a floored modulo (what the original wrap amounts to) from one
 //   float product, without division; see floored_wrap.hpp.
 // - u and v are monotonic along a row, so a row's two end pixels tell whether
@@ -48,17 +49,22 @@ void mirror_row(const float* __restrict in, float* __restrict out) {
     for (int c = 1; c < SCREEN_WIDTH; ++c) out[c] = -in[SCREEN_WIDTH - c];
 }
 
-// trunc(double(u) + centre) for |u| <= FAST_LIMIT: trunc(u) + centre, less
-// one where floor and trunc differ (negative non-integers) while u + centre
-// stays >= 0. Flags are made with & rather than &&, so the loop vectorises.
-RINGZOOM_VECTOR_CLONES
-void truncate_row(const float* __restrict u, int centre, int* __restrict out) {
-    const float low = -static_cast<float>(centre);
+// trunc(double(u) + centre) for |u| <= FAST_LIMIT, centre 160 or 100.
+// The double sum is exact except for |u| < 2^-22, where it rounds; then it
+// equals the centre itself for -tie <= u < 0 (tie = half a double ulp below
+// the centre, a tie going to the even centre). So: trunc(u) + centre, less
+// one where floor and trunc differ (negative non-integers, u < -tie) while
+// u + centre stays >= 0. Flags use & rather than &&, so the loop vectorises.
+template <int CENTRE>
+RINGZOOM_VECTOR_CLONES void truncate_row(const float* __restrict u, int* __restrict out) {
+    static_assert(CENTRE == 160 || CENTRE == 100);
+    constexpr float LOW = -CENTRE;
+    constexpr float TIE = CENTRE == 160 ? 0x1p-46f : 0x1p-47f;  // 160 in [128, 256), 100 in [64, 128)
     for (int c = 0; c < SCREEN_WIDTH; ++c) {
         const float x = u[c];
         const int toward_zero = static_cast<int>(x);
-        const int floor_step = (x < static_cast<float>(toward_zero)) & (x >= low);
-        out[c] = toward_zero + centre - floor_step;
+        const int floor_step = (x < static_cast<float>(toward_zero)) & (x >= LOW) & (x < -TIE);
+        out[c] = toward_zero + CENTRE - floor_step;
     }
 }
 
@@ -76,8 +82,8 @@ bool fits_fast_path(const float* u) {
 void row_offsets(const float* u, const float* v, int* __restrict offset) {
     if (fits_fast_path(u) && fits_fast_path(v)) {
         alignas(32) int sx[SCREEN_WIDTH], sy[SCREEN_WIDTH];
-        truncate_row(u, 160, sx);
-        truncate_row(v, 100, sy);
+        truncate_row<160>(u, sx);
+        truncate_row<100>(v, sy);
         wrapped_offsets(sx, sy, offset);
     } else {
         for (int c = 0; c < SCREEN_WIDTH; ++c) {

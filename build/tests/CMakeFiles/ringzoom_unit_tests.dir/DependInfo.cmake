@@ -10,6 +10,7 @@ set(CMAKE_DEPENDS_LANGUAGES
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
   "/work/main/tests/driver_test.cpp" "tests/CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.o" "gcc" "tests/CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.o.d"
   "/work/main/tests/effects_test.cpp" "tests/CMakeFiles/ringzoom_unit_tests.dir/effects_test.cpp.o" "gcc" "tests/CMakeFiles/ringzoom_unit_tests.dir/effects_test.cpp.o.d"
+  "/work/main/tests/kernels_test.cpp" "tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o" "gcc" "tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o.d"
   "/work/main/tests/motion_test.cpp" "tests/CMakeFiles/ringzoom_unit_tests.dir/motion_test.cpp.o" "gcc" "tests/CMakeFiles/ringzoom_unit_tests.dir/motion_test.cpp.o.d"
   "/work/main/tests/vga_test.cpp" "tests/CMakeFiles/ringzoom_unit_tests.dir/vga_test.cpp.o" "gcc" "tests/CMakeFiles/ringzoom_unit_tests.dir/vga_test.cpp.o.d"
   )

@@ -125,12 +125,27 @@ tests/CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.s"
 	cd /work/main/build/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/tests/driver_test.cpp -o CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.s
 
+tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o: tests/CMakeFiles/ringzoom_unit_tests.dir/flags.make
+tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o: /work/main/tests/kernels_test.cpp
+tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o: tests/CMakeFiles/ringzoom_unit_tests.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o"
+	cd /work/main/build/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o -MF CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o.d -o CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o -c /work/main/tests/kernels_test.cpp
+
+tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.i"
+	cd /work/main/build/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/tests/kernels_test.cpp > CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.i
+
+tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.s"
+	cd /work/main/build/tests && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/tests/kernels_test.cpp -o CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.s
+
 # Object files for target ringzoom_unit_tests
 ringzoom_unit_tests_OBJECTS = \
 "CMakeFiles/ringzoom_unit_tests.dir/effects_test.cpp.o" \
 "CMakeFiles/ringzoom_unit_tests.dir/motion_test.cpp.o" \
 "CMakeFiles/ringzoom_unit_tests.dir/vga_test.cpp.o" \
-"CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.o"
+"CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.o" \
+"CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o"
 
 # External object files for target ringzoom_unit_tests
 ringzoom_unit_tests_EXTERNAL_OBJECTS =
@@ -139,12 +154,13 @@ tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/effects_test
 tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/motion_test.cpp.o
 tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/vga_test.cpp.o
 tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.o
+tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o
 tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/build.make
 tests/ringzoom_unit_tests: libringzoom_core.a
 tests/ringzoom_unit_tests: /usr/lib/x86_64-linux-gnu/libgtest_main.a
 tests/ringzoom_unit_tests: /usr/lib/x86_64-linux-gnu/libgtest.a
 tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Linking CXX executable ringzoom_unit_tests"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Linking CXX executable ringzoom_unit_tests"
 	cd /work/main/build/tests && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/ringzoom_unit_tests.dir/link.txt --verbose=$(VERBOSE)
 	cd /work/main/build/tests && /usr/bin/cmake -D TEST_TARGET=ringzoom_unit_tests -D TEST_EXECUTABLE=/work/main/build/tests/ringzoom_unit_tests -D TEST_EXECUTOR= -D TEST_WORKING_DIR=/work/main/build/tests -D TEST_EXTRA_ARGS= -D TEST_PROPERTIES= -D TEST_PREFIX= -D TEST_SUFFIX= -D TEST_FILTER= -D NO_PRETTY_TYPES=FALSE -D NO_PRETTY_VALUES=FALSE -D TEST_LIST=ringzoom_unit_tests_TESTS -D CTEST_FILE=/work/main/build/tests/ringzoom_unit_tests[1]_tests.cmake -D TEST_DISCOVERY_TIMEOUT=60 -D TEST_XML_OUTPUT_DIR= -P /usr/share/cmake-3.25/Modules/GoogleTestAddTests.cmake
 

@@ -3,6 +3,8 @@ file(REMOVE_RECURSE
   "CMakeFiles/ringzoom_unit_tests.dir/driver_test.cpp.o.d"
   "CMakeFiles/ringzoom_unit_tests.dir/effects_test.cpp.o"
   "CMakeFiles/ringzoom_unit_tests.dir/effects_test.cpp.o.d"
+  "CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o"
+  "CMakeFiles/ringzoom_unit_tests.dir/kernels_test.cpp.o.d"
   "CMakeFiles/ringzoom_unit_tests.dir/motion_test.cpp.o"
   "CMakeFiles/ringzoom_unit_tests.dir/motion_test.cpp.o.d"
   "CMakeFiles/ringzoom_unit_tests.dir/vga_test.cpp.o"

@@ -1,0 +1,40 @@
+// libFuzzer target: the production kernels must give the reference's bytes
+// for any input. The input is read as x1, y1, x2, y2 (16-bit), then angle and
+// zoom (float bit patterns), then bytes for the source frame (repeated).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "effects/rings.hpp"
+#include "effects/rotozoom.hpp"
+
+using namespace ringzoom;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::int16_t centres[4] = {};
+    float angle = 0, zoom = 1;
+    std::size_t at = 0;
+    auto take = [&](void* out, std::size_t bytes) {
+        if (at + bytes > size) return;
+        std::memcpy(out, data + at, bytes);
+        at += bytes;
+    };
+    take(centres, sizeof centres);
+    take(&angle, sizeof angle);
+    take(&zoom, sizeof zoom);
+
+    static Frame fast, slow, src;
+    render_rings(fast, centres[0], centres[1], centres[2], centres[3]);
+    render_rings_reference(slow, centres[0], centres[1], centres[2], centres[3]);
+    if (fast != slow) std::abort();
+
+    if (at < size) {
+        for (std::size_t i = 0; i < FRAME_BYTES; ++i) src[i] = data[at + i % (size - at)] ^ static_cast<std::uint8_t>(i);
+    } else {
+        src = slow;
+    }
+    rotozoom(src, fast, angle, zoom);
+    rotozoom_reference(src, slow, angle, zoom);
+    if (fast != slow) std::abort();
+    return 0;
+}

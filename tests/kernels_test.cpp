@@ -1,0 +1,97 @@
+// The production kernels against the direct formulas, byte for byte: along
+// the motion path, after a long run, and over seeded random inputs across the
+// whole parameter space (odd, huge and non-finite ones included).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "effects/floored_wrap.hpp"
+#include "reference_frames.hpp"
+
+namespace ringzoom {
+namespace {
+
+TEST(Kernels, TwoMotionPeriodsAllStages) {
+    const auto fast = testing::reference_frames(200, testing::PRODUCTION_KERNELS);
+    const auto slow = testing::reference_frames(200, testing::REFERENCE_KERNELS);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(fast[i].rings, slow[i].rings) << "frame " << i + 1;
+        ASSERT_EQ(fast[i].rotozoom, slow[i].rotozoom) << "frame " << i + 1;
+        ASSERT_EQ(fast[i].shown, slow[i].shown) << "frame " << i + 1;
+    }
+}
+
+TEST(Kernels, AfterALongRun) {
+    // Past 10^5 frames the float phase has drifted: other angles and zooms.
+    float phase = 0.0f;
+    for (int i = 0; i < 150'000; ++i) next_motion(phase);
+    Frame rings_fast, rings_slow, out_fast, out_slow;
+    for (int i = 0; i < 60; ++i) {
+        const MotionParams m = next_motion(phase);
+        render_rings(rings_fast, m.x1, m.y1, m.x2, m.y2);
+        render_rings_reference(rings_slow, m.x1, m.y1, m.x2, m.y2);
+        ASSERT_EQ(rings_fast, rings_slow) << i;
+        rotozoom(rings_slow, out_fast, m.angle, m.scale);
+        rotozoom_reference(rings_slow, out_slow, m.angle, m.scale);
+        ASSERT_EQ(out_fast, out_slow) << i;
+    }
+}
+
+TEST(Kernels, RingFieldOverTheWhole16BitRange) {
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<int> any(INT16_MIN, INT16_MAX);
+    std::uniform_int_distribution<int> near(-400, 400);
+    Frame fast, slow;
+    const std::int16_t lo = INT16_MIN, hi = INT16_MAX;
+    std::vector<std::array<std::int16_t, 4>> inputs = {
+        {lo, lo, lo, lo}, {hi, hi, hi, hi}, {lo, hi, hi, lo}, {0, 0, 0, 0}, {0, 0, -90, 0},
+        {200, 140, 140, 100}, {-200, -140, -440, -240}, {199, 139, 139, 99}, {201, 141, -60, 0},
+    };
+    for (int i = 0; i < 150; ++i) {
+        const bool wide = i % 2 == 0;
+        auto pick = [&] { return static_cast<std::int16_t>(wide ? any(random) : near(random)); };
+        inputs.push_back({pick(), pick(), pick(), pick()});
+    }
+    for (const auto& in : inputs) {
+        render_rings(fast, in[0], in[1], in[2], in[3]);
+        render_rings_reference(slow, in[0], in[1], in[2], in[3]);
+        ASSERT_EQ(fast, slow) << in[0] << " " << in[1] << " " << in[2] << " " << in[3];
+    }
+}
+
+TEST(Kernels, RotozoomOverOddAnglesAndZooms) {
+    std::mt19937 random(1996);
+    Frame src;
+    for (auto& p : src) p = static_cast<std::uint8_t>(random());
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    std::vector<std::pair<float, float>> inputs = {
+        {0, 1}, {0, 2}, {0, -1}, {0, 0}, {0, -0.0f}, {3.14159265f, 1}, {1.5707964f, 1},
+        {0.5f, 1e-30f}, {0.5f, tiny}, {0.5f, 1e30f}, {0.5f, -1e30f}, {0.5f, inf}, {0.5f, -inf},
+        {0.5f, nan}, {nan, 1}, {inf, 1}, {-inf, 2}, {1e30f, 1.5f}, {-1e30f, 1.5f}, {tiny, 3},
+        {0.25f, 100}, {0.25f, 115}, {0.25f, 160}, {0.25f, 1000}, {-2.5f, -3.5f}, {7.0f, 0.5f},
+        {0.7853982f, 1}, {0.7853982f, 0.5f}, {2.0f, 1.0f / 3}, {0, 1.0f / 320}, {0, 320}, {0, 200},
+    };
+    std::uniform_real_distribution<float> angle(-20, 20), zoom(-8, 8), log_zoom(-40, 40);
+    for (int i = 0; i < 150; ++i)
+        inputs.push_back({angle(random), i % 3 ? zoom(random) : std::exp(log_zoom(random))});
+    Frame fast, slow;
+    for (const auto& [a, z] : inputs) {
+        rotozoom(src, fast, a, z);
+        rotozoom_reference(src, slow, a, z);
+        ASSERT_EQ(fast, slow) << "angle " << a << " zoom " << z;
+    }
+}
+
+TEST(Kernels, FlooredWrapEqualsTheWrapForEvery16BitValue) {
+    for (int v = INT16_MIN; v <= INT16_MAX; ++v) {
+        ASSERT_EQ(floored_wrap_column(v), wrap_column(v)) << v;
+        ASSERT_EQ(floored_wrap_row(v), wrap_row(v)) << v;
+    }
+}
+
+}  // namespace
+}  // namespace ringzoom
