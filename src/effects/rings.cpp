@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/rings.hpp"
+#include "effects/vector_clones.hpp"
 
 namespace ringzoom {
 
@@ -58,6 +59,7 @@ const DistanceTable& cosine_table() {
 }
 
 // One row of pixels from one table row of each family, both read forward.
+RINGZOOM_VECTOR_CLONES
 void ring_row(std::uint8_t* __restrict out, const double* __restrict s64_row, const double* __restrict q_row) {
     for (int c = 0; c < SCREEN_WIDTH; ++c) {
         const double product = s64_row[c] * q_row[c];  // (64 * s) * q

@@ -19,6 +19,7 @@
 
 #include "effects/floored_wrap.hpp"
 #include "effects/rotozoom.hpp"
+#include "effects/vector_clones.hpp"
 
 namespace ringzoom {
 
@@ -26,12 +27,6 @@ namespace {
 
 constexpr float FAST_LIMIT = 30000.0f;
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-// Picked at load time; AVX2 lanes do the same IEEE operations as SSE2 ones.
-#define RINGZOOM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define RINGZOOM_VECTOR_CLONES
-#endif
 
 // u and v of one row, rounded to float.
 RINGZOOM_VECTOR_CLONES

@@ -99,4 +99,5 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: \
  /usr/lib/gcc/x86_64-linux-gnu/12/include/stdint.h /usr/include/stdint.h \
  /usr/include/x86_64-linux-gnu/bits/wchar.h \
  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
- /work/main/src/effects/rotozoom.hpp
+ /work/main/src/effects/rotozoom.hpp \
+ /work/main/src/effects/vector_clones.hpp
