@@ -8,7 +8,7 @@ FUZZ_RUNS := 600
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
                   libpng-dev libgif-dev libcli11-dev libbenchmark-dev
-TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick clang libclang-rt-14-dev
+TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick tmux procps clang libclang-rt-14-dev
 
 # LeakSanitizer: libdbus keeps ~1 KB from SDL_Init; TLS interception breaks Mesa.
 SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \

@@ -73,10 +73,12 @@ set(CMAKE_MAKEFILE_PRODUCTS
 set(CMAKE_DEPEND_INFO_FILES
   "CMakeFiles/ringzoom_core.dir/DependInfo.cmake"
   "CMakeFiles/ringzoom_posix.dir/DependInfo.cmake"
+  "CMakeFiles/ringzoom_terminal.dir/DependInfo.cmake"
   "CMakeFiles/ringzoom_capture_lib.dir/DependInfo.cmake"
   "CMakeFiles/ringzoom-capture.dir/DependInfo.cmake"
   "CMakeFiles/ringzoom.dir/DependInfo.cmake"
   "CMakeFiles/ringzoom-bench.dir/DependInfo.cmake"
   "tests/CMakeFiles/ringzoom_unit_tests.dir/DependInfo.cmake"
   "tests/CMakeFiles/ringzoom_capture_tests.dir/DependInfo.cmake"
+  "tests/CMakeFiles/ringzoom_terminal_tests.dir/DependInfo.cmake"
   )

@@ -108,8 +108,9 @@ ringzoom_EXTERNAL_OBJECTS =
 ringzoom: CMakeFiles/ringzoom.dir/src/shells/window/main.cpp.o
 ringzoom: CMakeFiles/ringzoom.dir/src/shells/window/sdl_monitor.cpp.o
 ringzoom: CMakeFiles/ringzoom.dir/build.make
-ringzoom: libringzoom_posix.a
+ringzoom: libringzoom_terminal.a
 ringzoom: /usr/lib/x86_64-linux-gnu/libSDL2.so
+ringzoom: libringzoom_posix.a
 ringzoom: libringzoom_core.a
 ringzoom: /usr/lib/x86_64-linux-gnu/libtinfo.so
 ringzoom: CMakeFiles/ringzoom.dir/link.txt

@@ -268,6 +268,14 @@ CMakeFiles/ringzoom.dir/src/shells/window/main.cpp.o: /work/main/src/shells/wind
   /usr/include/SDL2/SDL_version.h \
   /usr/include/SDL2/SDL_locale.h \
   /usr/include/SDL2/SDL_misc.h \
+  /usr/include/unistd.h \
+  /usr/include/x86_64-linux-gnu/bits/posix_opt.h \
+  /usr/include/x86_64-linux-gnu/bits/environments.h \
+  /usr/include/x86_64-linux-gnu/bits/confname.h \
+  /usr/include/x86_64-linux-gnu/bits/getopt_posix.h \
+  /usr/include/x86_64-linux-gnu/bits/getopt_core.h \
+  /usr/include/x86_64-linux-gnu/bits/unistd_ext.h \
+  /usr/include/linux/close_range.h \
   /usr/include/c++/12/cstdio \
   /usr/include/c++/12/string \
   /usr/include/c++/12/bits/stringfwd.h \
@@ -330,6 +338,7 @@ CMakeFiles/ringzoom.dir/src/shells/window/main.cpp.o: /work/main/src/shells/wind
   /usr/include/c++/12/bits/enable_special_members.h \
   /work/main/src/vga/clock.hpp \
   /work/main/src/shells/posix/text_screen.hpp \
+  /work/main/src/shells/terminal/terminal_session.hpp \
   /work/main/src/shells/window/sdl_monitor.hpp \
   /usr/include/c++/12/memory \
   /usr/include/c++/12/bits/stl_uninitialized.h \
@@ -398,14 +407,6 @@ CMakeFiles/ringzoom.dir/src/shells/window/main.cpp.o: /work/main/src/shells/wind
   /usr/include/x86_64-linux-gnu/bits/posix2_lim.h \
   /usr/include/x86_64-linux-gnu/bits/xopen_lim.h \
   /usr/include/x86_64-linux-gnu/bits/uio_lim.h \
-  /usr/include/unistd.h \
-  /usr/include/x86_64-linux-gnu/bits/posix_opt.h \
-  /usr/include/x86_64-linux-gnu/bits/environments.h \
-  /usr/include/x86_64-linux-gnu/bits/confname.h \
-  /usr/include/x86_64-linux-gnu/bits/getopt_posix.h \
-  /usr/include/x86_64-linux-gnu/bits/getopt_core.h \
-  /usr/include/x86_64-linux-gnu/bits/unistd_ext.h \
-  /usr/include/linux/close_range.h \
   /usr/include/syscall.h \
   /usr/include/x86_64-linux-gnu/sys/syscall.h \
   /usr/include/x86_64-linux-gnu/asm/unistd.h \
@@ -865,14 +866,6 @@ CMakeFiles/ringzoom.dir/src/shells/window/sdl_monitor.cpp.o: /work/main/src/shel
 
 /usr/include/syscall.h:
 
-/usr/include/linux/close_range.h:
-
-/usr/include/x86_64-linux-gnu/bits/confname.h:
-
-/usr/include/x86_64-linux-gnu/bits/environments.h:
-
-/usr/include/unistd.h:
-
 /usr/include/x86_64-linux-gnu/bits/uio_lim.h:
 
 /usr/include/x86_64-linux-gnu/bits/xopen_lim.h:
@@ -914,12 +907,6 @@ CMakeFiles/ringzoom.dir/src/shells/window/sdl_monitor.cpp.o: /work/main/src/shel
 /usr/include/x86_64-linux-gnu/sys/single_threaded.h:
 
 /usr/include/x86_64-linux-gnu/bits/types/struct_itimerspec.h:
-
-/usr/include/x86_64-linux-gnu/bits/getopt_posix.h:
-
-/usr/include/x86_64-linux-gnu/bits/setjmp.h:
-
-/usr/include/time.h:
 
 /usr/include/x86_64-linux-gnu/bits/cpu-set.h:
 
@@ -1041,10 +1028,6 @@ CMakeFiles/ringzoom.dir/src/shells/window/sdl_monitor.cpp.o: /work/main/src/shel
 
 /usr/include/c++/12/bits/localefwd.h:
 
-/usr/include/x86_64-linux-gnu/bits/unistd_ext.h:
-
-/usr/include/c++/12/bits/new_allocator.h:
-
 /usr/include/c++/12/cstdint:
 
 /usr/include/c++/12/bits/char_traits.h:
@@ -1054,6 +1037,24 @@ CMakeFiles/ringzoom.dir/src/shells/window/sdl_monitor.cpp.o: /work/main/src/shel
 /usr/include/x86_64-linux-gnu/c++/12/bits/gthr-default.h:
 
 /usr/include/c++/12/cstdio:
+
+/usr/include/linux/close_range.h:
+
+/usr/include/c++/12/bits/new_allocator.h:
+
+/usr/include/x86_64-linux-gnu/bits/unistd_ext.h:
+
+/usr/include/x86_64-linux-gnu/bits/setjmp.h:
+
+/usr/include/time.h:
+
+/usr/include/x86_64-linux-gnu/bits/getopt_posix.h:
+
+/usr/include/x86_64-linux-gnu/bits/confname.h:
+
+/usr/include/x86_64-linux-gnu/bits/environments.h:
+
+/usr/include/unistd.h:
 
 /usr/include/c++/12/bits/hash_bytes.h:
 
@@ -1590,6 +1591,8 @@ CMakeFiles/ringzoom.dir/src/shells/window/sdl_monitor.cpp.o: /work/main/src/shel
 /usr/include/x86_64-linux-gnu/bits/iscanonical.h:
 
 /usr/lib/gcc/x86_64-linux-gnu/12/include/wmmintrin.h:
+
+/work/main/src/shells/terminal/terminal_session.hpp:
 
 /usr/lib/gcc/x86_64-linux-gnu/12/include/avxintrin.h:
 

@@ -549,7 +549,8 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o: /work/main/src/effects/rin
   /usr/lib/gcc/x86_64-linux-gnu/12/include/stdint.h \
   /usr/include/stdint.h \
   /usr/include/x86_64-linux-gnu/bits/wchar.h \
-  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h
+  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
+  /work/main/src/effects/vector_clones.hpp
 
 CMakeFiles/ringzoom_core.dir/src/effects/rings_reference.cpp.o: /work/main/src/effects/rings_reference.cpp \
   /usr/include/stdc-predef.h \
@@ -780,7 +781,8 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: /work/main/src/effects/
   /usr/include/stdint.h \
   /usr/include/x86_64-linux-gnu/bits/wchar.h \
   /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
-  /work/main/src/effects/rotozoom.hpp
+  /work/main/src/effects/rotozoom.hpp \
+  /work/main/src/effects/vector_clones.hpp
 
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom_reference.cpp.o: /work/main/src/effects/rotozoom_reference.cpp \
   /usr/include/stdc-predef.h \
@@ -1106,6 +1108,8 @@ CMakeFiles/ringzoom_core.dir/src/vga/virtual_vga.cpp.o: /work/main/src/vga/virtu
 /work/main/src/effects/rotozoom.cpp:
 
 /work/main/src/effects/rings_reference.cpp:
+
+/work/main/src/effects/vector_clones.hpp:
 
 /usr/include/c++/12/backward/binders.h:
 

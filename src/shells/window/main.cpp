@@ -1,8 +1,11 @@
 // ringzoom: the demo in a window. Takes no arguments.
 //
-// Exit status: 0 after a key press (credits printed), 255 when memory for the
-// frames cannot be had, 1 when there is no display to open a window on.
+// With no window system, it runs in the terminal instead when standard
+// output is one. Exit status: 0 after a key press (credits printed), 255 when
+// memory for the frames cannot be had, 1 when there is neither a display nor
+// a terminal to show it on.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 
 #include "driver/demo.hpp"
 #include "shells/posix/text_screen.hpp"
+#include "shells/terminal/terminal_session.hpp"
 #include "shells/window/sdl_monitor.hpp"
 
 namespace {
@@ -28,7 +32,9 @@ private:
     SdlMonitor& monitor_;
 };
 
+// No window system: the terminal, if standard output is one; else say so.
 int no_display(const std::string& reason) {
+    if (isatty(STDOUT_FILENO)) return run_demo_in_terminal();
     std::fprintf(stderr, "ringzoom: no display available (%s)\n", reason.c_str());
     return 1;
 }

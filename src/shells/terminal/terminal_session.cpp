@@ -1,0 +1,221 @@
+#include "shells/terminal/terminal_session.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "driver/demo.hpp"
+#include "shells/posix/text_screen.hpp"
+#include "shells/terminal/cell_encoder.hpp"
+#include "vga/dac_colours.hpp"
+
+namespace ringzoom {
+
+namespace {
+
+constexpr const char* ENTER_SCREEN = "\033[?1049h\033[?25l";
+constexpr const char* LEAVE_SCREEN = "\033[0m\033[?25h\033[?1049l";
+
+// State the signal handlers touch.
+std::atomic<bool> g_quit{false};
+std::atomic<bool> g_resized{false};
+std::atomic<bool> g_terminal_changed{false};
+struct termios g_saved_termios;
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Async-signal-safe: puts the terminal back as it was.
+void restore_terminal_now() {
+    if (!g_terminal_changed.exchange(false)) return;
+    (void)!::write(STDOUT_FILENO, LEAVE_SCREEN, std::strlen(LEAVE_SCREEN));
+    if (isatty(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+}
+
+void on_quit_signal(int) { g_quit = true; }
+void on_resize_signal(int) { g_resized = true; }
+void on_hangup_signal(int signal_number) {
+    restore_terminal_now();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void terminal_size(int& columns, int& rows) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        columns = ws.ws_col;
+        rows = ws.ws_row;
+    } else {
+        columns = 80;
+        rows = 25;
+    }
+}
+
+TerminalColours colours_from_environment() {
+    const char* colorterm = std::getenv("COLORTERM");
+    const std::string value = colorterm ? colorterm : "";
+    return value == "truecolor" || value == "24bit" ? TerminalColours::truecolor : TerminalColours::cube256;
+}
+
+class TerminalSession final : public Monitor, public DosServices {
+public:
+    TerminalSession() : encoder_(colours_from_environment()) {}
+    ~TerminalSession() override { leave(); }
+
+    void mode_changed(const VirtualVga& vga) override {
+        if (vga.mode() == VirtualVga::MODE_13H) enter();
+        else leave();
+    }
+
+    void scan_out(const VirtualVga& vga) override {
+        std::lock_guard lock(mutex_);
+        latest_ = vga.window();
+        latest_rgb_ = dac_rgb888(vga.dac());
+        frame_waiting_ = true;
+        wake_.notify_one();
+    }
+
+    void clear_text_screen() override { clear_terminal_screen(); }
+    void print(std::string_view text) override { write_standard_output(text); }
+
+    bool key_waiting() override {
+        if (g_resized.exchange(false)) {
+            std::lock_guard lock(mutex_);
+            resize_ = true;
+        }
+        if (g_quit || writer_failed_) return true;
+        if (!isatty(STDIN_FILENO)) return false;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        return poll(&input, 1, 0) > 0 && (input.revents & (POLLIN | POLLHUP));
+    }
+
+private:
+    void enter() {
+        if (active_) return;
+        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) {
+            struct termios raw = g_saved_termios;
+            raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);  // ISIG stays: Ctrl-C works
+            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        }
+        g_terminal_changed = true;
+        install_handlers();
+        write_all(STDOUT_FILENO, ENTER_SCREEN, std::strlen(ENTER_SCREEN));
+        active_ = true;
+        stop_ = false;
+        resize_ = true;
+        writer_ = std::thread([this] { write_frames(); });
+    }
+
+    void leave() {
+        if (!active_) return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            wake_.notify_one();
+        }
+        writer_.join();
+        active_ = false;
+        restore_terminal_now();
+        restore_handlers();
+    }
+
+    void install_handlers() {
+        struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = on_quit_signal;
+        sigaction(SIGINT, &sa, &old_int_);
+        sigaction(SIGTERM, &sa, &old_term_);
+        sa.sa_handler = on_resize_signal;
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &sa, &old_winch_);
+        sa.sa_handler = on_hangup_signal;
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(SIGHUP, &sa, &old_hup_);
+        sigaction(SIGPIPE, &sa, &old_pipe_);
+    }
+
+    void restore_handlers() {
+        sigaction(SIGINT, &old_int_, nullptr);
+        sigaction(SIGTERM, &old_term_, nullptr);
+        sigaction(SIGWINCH, &old_winch_, nullptr);
+        sigaction(SIGHUP, &old_hup_, nullptr);
+        sigaction(SIGPIPE, &old_pipe_, nullptr);
+    }
+
+    // The writer thread: the newest frame, as the changed cells, in one write.
+    void write_frames() {
+        CellScreen screen;
+        Frame frame;
+        std::array<std::uint32_t, PALETTE_ENTRIES> rgb{};
+        for (;;) {
+            bool resize = false;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || frame_waiting_; });
+                if (stop_) return;
+                frame = latest_;
+                rgb = latest_rgb_;
+                frame_waiting_ = false;
+                resize = resize_;
+                resize_ = false;
+            }
+            if (resize) {
+                int columns = 0, rows = 0;
+                terminal_size(columns, rows);
+                screen.reset(columns, rows);
+            }
+            const std::string out = encoder_.encode(frame.data(), SCREEN_WIDTH, SCREEN_HEIGHT, rgb.data(), screen);
+            if (!out.empty() && !write_all(STDOUT_FILENO, out.data(), out.size())) {
+                writer_failed_ = true;  // the terminal went away
+                return;
+            }
+        }
+    }
+
+    CellEncoder encoder_;
+    bool active_ = false;
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    Frame latest_{};
+    std::array<std::uint32_t, PALETTE_ENTRIES> latest_rgb_{};
+    bool frame_waiting_ = false, stop_ = false, resize_ = false;
+    std::atomic<bool> writer_failed_{false};
+    struct sigaction old_int_ {}, old_term_ {}, old_winch_ {}, old_hup_ {}, old_pipe_ {};
+};
+
+}  // namespace
+
+int run_demo_in_terminal() {
+    MonotonicClock clock;
+    VirtualVga vga(clock);
+    TerminalSession session;
+    vga.attach(&session);
+    MallocHeap heap;
+    const int status = run_demo(vga, session, heap);
+    vga.attach(nullptr);
+    return status;
+}
+
+}  // namespace ringzoom

@@ -1,0 +1,22 @@
+// The demo in a text terminal, for when there is no window system but
+// standard output is a terminal (over SSH, on a console).
+//
+// Mode 13h is the terminal's alternate screen with the cursor hidden and
+// echo and line mode off; each refresh hands the latest frame to a writer
+// thread, which sends only the changed cells, a whole frame in one write. A
+// frame the terminal cannot take in time is dropped (the newest wins), so a
+// slow terminal never slows the 70.086 Hz animation. Mode 03h puts the
+// terminal back as it was. The key test only peeks at standard input, so the
+// key that ends the demo is left for the shell. Ctrl-C and SIGTERM end the
+// demo like a key; SIGHUP restores the terminal and ends the process.
+#pragma once
+
+#include "driver/dos_services.hpp"
+#include "vga/virtual_vga.hpp"
+
+namespace ringzoom {
+
+// Runs the whole demo in the terminal; returns the exit status.
+int run_demo_in_terminal();
+
+}  // namespace ringzoom

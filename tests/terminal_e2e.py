@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""End to end: ringzoom in a terminal (tmux), with no display.
+
+For each way of ending it (a key, Ctrl-C, SIGTERM, a key after a resize, and
+SIGHUP) the demo is started from a shell in a detached tmux session; the pane
+must show half blocks in palette colours; afterwards the terminal modes must
+be what they were (stty -a before and after), the credits must be on the main
+screen (not after SIGHUP), and the key that ended it must reach the shell.
+"""
+import math
+import os
+import re
+import subprocess
+import sys
+import time
+
+PI = 3.141592653589
+CREDIT_LINES = ["another pieze of lame code...", "by:...", "kestrune / drovk", "vossany party 2"]
+HALF_BLOCK = "\u2580"
+
+
+def palette_colours():
+    colours = set()
+    for i in range(256):
+        levels = (int(32 + 31 * math.sin(PI * (i + 50) / 150)),
+                  int(32 + 31 * math.sin(PI * (i + 30) / 120)),
+                  int(42 + 21 * math.sin(PI * (i + 30) / 380)))
+        colours.add(tuple((c * 255 + 31) // 63 for c in levels))
+    return colours
+
+
+def cube_index(rgb):
+    levels = [0, 95, 135, 175, 215, 255]
+    near = [min(range(6), key=lambda i: abs(levels[i] - c)) for c in rgb]
+    return 16 + 36 * near[0] + 6 * near[1] + near[2]
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+class Tmux:
+    sessions = 0
+
+    def __init__(self, binary, truecolor, width=100, height=30):
+        Tmux.sessions += 1
+        self.socket = f"ringzoom-test-{os.getpid()}-{Tmux.sessions}"
+        self.dir = os.path.dirname(os.path.abspath(binary))
+        env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "COLORTERM"):
+            env.pop(name, None)
+        colorterm = "COLORTERM=truecolor " if truecolor else ""
+        shell = (f"env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM {colorterm}"
+                 "PS1='$ ' bash --norc --noprofile")
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height), shell, env=env)
+        self.tmux("set-option", "-g", "status", "off")
+
+    def tmux(self, *args, env=None):
+        return subprocess.run(["tmux", "-L", self.socket, *args], env=env, check=True,
+                              capture_output=True, text=True).stdout
+
+    def keys(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def screen(self, escapes=False):
+        return self.tmux("capture-pane", "-p", *(["-e"] if escapes else []))
+
+    def wait_for(self, predicate, what, timeout=15):
+        end = time.time() + timeout
+        while time.time() < end:
+            text = self.screen()
+            if predicate(text):
+                return text
+            time.sleep(0.1)
+        fail(f"timed out waiting for {what}; screen:\n{self.screen()}")
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+def check_picture(tmux, palette, truecolor, box_columns):
+    """Waits for a full-width picture in many colours; every colour must be the palette's."""
+    if truecolor:
+        pattern, allowed = r"\x1b\[(?:38|48);2;(\d+);(\d+);(\d+)m", palette | {(0, 0, 0)}
+    else:
+        pattern, allowed = r"\x1b\[(?:38|48);5;(\d+)m", {cube_index(c) for c in palette} | {16}
+    end = time.time() + 15
+    while time.time() < end:
+        screen = tmux.screen()
+        widest = max((line.count(HALF_BLOCK) for line in screen.splitlines()), default=0)
+        seen = {tuple(map(int, m)) if truecolor else int(m)
+                for m in re.findall(pattern, tmux.screen(escapes=True))}
+        if not seen <= allowed:
+            fail(f"colours not from the palette: {sorted(seen - allowed)[:5]}")
+        if widest == box_columns and len(seen) >= 10:
+            return
+        time.sleep(0.1)
+    fail(f"no {box_columns}-column picture in many colours; screen:\n{tmux.screen()}")
+
+
+def run_case(binary, palette, how, truecolor):
+    tmux = Tmux(binary, truecolor)
+    try:
+        tmux.keys(f"stty -a > {tmux.dir}/stty-before-{os.getpid()}.txt", "Enter")
+        tmux.keys(f"{binary}; echo STATUS=$?", "Enter")
+        box = 80
+        if how == "resize":
+            check_picture(tmux, palette, truecolor, 80)
+            tmux.tmux("resize-window", "-x", "64", "-y", "40")
+            box = 64  # 64 columns at 4:3 are 24 rows of 40
+        check_picture(tmux, palette, truecolor, box)
+        pid = subprocess.run(["pgrep", "-n", "-f", f"^{binary}$"], capture_output=True, text=True).stdout.strip()
+
+        if how in ("key", "resize"):
+            tmux.keys("x")
+        elif how == "ctrl-c":
+            tmux.keys("C-c")
+        elif how == "sigterm":
+            os.kill(int(pid), 15)
+        elif how == "sighup":
+            os.kill(int(pid), 1)
+
+        expected_status = "STATUS=129" if how == "sighup" else "STATUS=0"
+        screen = tmux.wait_for(lambda s: expected_status in s, expected_status)
+        credits_shown = all(line in screen for line in CREDIT_LINES)
+        if how == "sighup" and credits_shown:
+            fail("credits printed after SIGHUP")
+        if how != "sighup" and not credits_shown:
+            fail(f"credits missing after {how}:\n{screen}")
+        if HALF_BLOCK in screen:
+            fail(f"the picture is still on the main screen after {how}")
+        if how in ("key", "resize"):
+            # The key that ended the demo is still waiting for the shell.
+            tmux.keys("yz", "Enter")
+            tmux.wait_for(lambda s: "xyz: command not found" in s, "the key reaching the shell")
+
+        tmux.keys(f"stty -a > {tmux.dir}/stty-after-{os.getpid()}.txt; echo DONE", "Enter")
+        tmux.wait_for(lambda s: "DONE" in s.replace("echo DONE", ""), "stty")
+        # The window size is the terminal's, not a mode (it changes on resize).
+        size = re.compile(r"rows \d+; columns \d+; ")
+        before = size.sub("", open(f"{tmux.dir}/stty-before-{os.getpid()}.txt").read())
+        after = size.sub("", open(f"{tmux.dir}/stty-after-{os.getpid()}.txt").read())
+        if before != after:
+            fail(f"terminal modes changed by {how}:\n{before}\n---\n{after}")
+    finally:
+        tmux.close()
+        for name in ("before", "after"):
+            try:
+                os.unlink(f"{tmux.dir}/stty-{name}-{os.getpid()}.txt")
+            except FileNotFoundError:
+                pass
+    print(f"terminal, {how}, {'truecolor' if truecolor else '256 colours'}: ok")
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    palette = palette_colours()
+    for how, truecolor in (("key", True), ("key", False), ("ctrl-c", True), ("sigterm", True),
+                           ("resize", True), ("sighup", True)):
+        run_case(binary, palette, how, truecolor)
+
+
+if __name__ == "__main__":
+    main()
