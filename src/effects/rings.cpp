@@ -11,6 +11,7 @@
 
 #include "effects/rings.hpp"
 #include "effects/vector_clones.hpp"
+#include "effects/trig.hpp"
 
 namespace ringzoom {
 
@@ -20,7 +21,7 @@ namespace {
 // reads forward) and 0 <= |dy| <= max_dy.
 class DistanceTable {
 public:
-    DistanceTable(int max_dx, int max_dy, bool sine) : max_dx_(max_dx), max_dy_(max_dy), stride_(2 * max_dx + 1) {
+    DistanceTable(int max_dx, int max_dy, bool of_sine) : max_dx_(max_dx), max_dy_(max_dy), stride_(2 * max_dx + 1) {
         values_.resize(static_cast<std::size_t>(stride_) * (max_dy + 1));
         for (int dy = 0; dy <= max_dy; ++dy) {
             double* row = &values_[static_cast<std::size_t>(dy) * stride_ + max_dx];
@@ -28,7 +29,7 @@ public:
                 const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
                 // The sine is kept as 64 * s: exact (a power of two, and s is
                 // never subnormal), and the product 64 * s * q starts with it.
-                const double value = sine ? 64.0 * std::sin(PI * d / 180.0) : std::cos(PI * d / 180.0);
+                const double value = of_sine ? 64.0 * sine(PI * d / 180.0) : cosine(PI * d / 180.0);
                 row[dx] = value;
                 row[-dx] = value;
             }

@@ -1,14 +1,15 @@
 #include <cmath>
 
 #include "effects/rings.hpp"
+#include "effects/trig.hpp"
 
 namespace ringzoom {
 
 std::uint8_t ring_pixel(std::int64_t dist1_squared, std::int64_t dist2_squared) {
     const double d1 = std::sqrt(static_cast<double>(dist1_squared));
     const double d2 = std::sqrt(static_cast<double>(dist2_squared));
-    const double s = std::sin(PI * d1 / 180.0);
-    const double q = std::cos(PI * d2 / 180.0);
+    const double s = sine(PI * d1 / 180.0);
+    const double q = cosine(PI * d2 / 180.0);
     // The product is added twice to 128 (not 128 * s * q): rounding differs.
     const double v = (64.0 * s * q + 128.0) + 64.0 * s * q;
     // trunc(v) is 0..256; 256 (s * q exactly 1) wraps to 0.

@@ -20,6 +20,7 @@
 #include "effects/floored_wrap.hpp"
 #include "effects/rotozoom.hpp"
 #include "effects/vector_clones.hpp"
+#include "effects/trig.hpp"
 
 namespace ringzoom {
 
@@ -112,8 +113,8 @@ void gather(const Frame& src, Frame& dst, const RowGroup& group) {
 }  // namespace
 
 void rotozoom(const Frame& src, Frame& dst, float angle, float scale) {
-    const double ca = std::cos(static_cast<double>(angle));
-    const double sa = std::sin(static_cast<double>(angle));
+    const double ca = cosine(static_cast<double>(angle));
+    const double sa = sine(static_cast<double>(angle));
     const double zoom = scale;
     alignas(32) double x_cos[SCREEN_WIDTH], x_sin[SCREEN_WIDTH];
     for (int c = 0; c < SCREEN_WIDTH; ++c) {

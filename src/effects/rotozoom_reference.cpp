@@ -1,12 +1,13 @@
 #include <cmath>
 
 #include "effects/rotozoom.hpp"
+#include "effects/trig.hpp"
 
 namespace ringzoom {
 
 void rotozoom_reference(const Frame& src, Frame& dst, float angle, float scale) {
-    const double ca = std::cos(static_cast<double>(angle));
-    const double sa = std::sin(static_cast<double>(angle));
+    const double ca = cosine(static_cast<double>(angle));
+    const double sa = sine(static_cast<double>(angle));
     const double zoom = scale;
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const double y = r - 100;

@@ -17,6 +17,7 @@ set(CMAKE_TARGET_LINKED_INFO_FILES
   "/work/main/build/CMakeFiles/ringzoom_terminal.dir/DependInfo.cmake"
   "/work/main/build/CMakeFiles/ringzoom_posix.dir/DependInfo.cmake"
   "/work/main/build/CMakeFiles/ringzoom_core.dir/DependInfo.cmake"
+  "/work/main/build/CMakeFiles/ringzoom_trig.dir/DependInfo.cmake"
   )
 
 # Fortran module output directory.

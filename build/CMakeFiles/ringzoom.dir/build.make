@@ -112,6 +112,7 @@ ringzoom: libringzoom_terminal.a
 ringzoom: /usr/lib/x86_64-linux-gnu/libSDL2.so
 ringzoom: libringzoom_posix.a
 ringzoom: libringzoom_core.a
+ringzoom: libringzoom_trig.a
 ringzoom: /usr/lib/x86_64-linux-gnu/libtinfo.so
 ringzoom: CMakeFiles/ringzoom.dir/link.txt
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Linking CXX executable ringzoom"

@@ -190,6 +190,7 @@ CMakeFiles/ringzoom_core.dir/src/driver/demo.cpp.o: /work/main/src/driver/demo.c
 
 CMakeFiles/ringzoom_core.dir/src/driver/motion.cpp.o: /work/main/src/driver/motion.cpp \
   /usr/include/stdc-predef.h \
+  /work/main/src/effects/trig.hpp \
   /work/main/src/driver/motion.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -305,6 +306,7 @@ CMakeFiles/ringzoom_core.dir/src/driver/motion.cpp.o: /work/main/src/driver/moti
 
 CMakeFiles/ringzoom_core.dir/src/effects/palette.cpp.o: /work/main/src/effects/palette.cpp \
   /usr/include/stdc-predef.h \
+  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/palette.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -541,6 +543,7 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o: /work/main/src/effects/rin
   /usr/include/c++/12/backward/binders.h \
   /usr/include/c++/12/bits/range_access.h \
   /usr/include/c++/12/bits/vector.tcc \
+  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/rings.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -655,6 +658,7 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings_reference.cpp.o: /work/main/src/e
   /usr/include/c++/12/tr1/poly_hermite.tcc \
   /usr/include/c++/12/tr1/poly_laguerre.tcc \
   /usr/include/c++/12/tr1/riemann_zeta.tcc \
+  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/rings.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -770,6 +774,7 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: /work/main/src/effects/
   /usr/include/c++/12/tr1/poly_hermite.tcc \
   /usr/include/c++/12/tr1/poly_laguerre.tcc \
   /usr/include/c++/12/tr1/riemann_zeta.tcc \
+  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/floored_wrap.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -887,6 +892,7 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom_reference.cpp.o: /work/main/sr
   /usr/include/c++/12/tr1/poly_hermite.tcc \
   /usr/include/c++/12/tr1/poly_laguerre.tcc \
   /usr/include/c++/12/tr1/riemann_zeta.tcc \
+  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/rotozoom.hpp \
   /usr/include/c++/12/cstdint \
   /usr/lib/gcc/x86_64-linux-gnu/12/include/stdint.h \
@@ -1176,6 +1182,8 @@ CMakeFiles/ringzoom_core.dir/src/vga/virtual_vga.cpp.o: /work/main/src/vga/virtu
 /work/main/src/effects/rings.hpp:
 
 /usr/include/c++/12/bits/max_size_type.h:
+
+/work/main/src/effects/trig.hpp:
 
 /usr/include/x86_64-linux-gnu/bits/time64.h:
 

@@ -158,6 +158,7 @@ tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/kernels_test
 tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/build.make
 tests/ringzoom_unit_tests: libringzoom_core.a
 tests/ringzoom_unit_tests: /usr/lib/x86_64-linux-gnu/libgtest_main.a
+tests/ringzoom_unit_tests: libringzoom_trig.a
 tests/ringzoom_unit_tests: /usr/lib/x86_64-linux-gnu/libgtest.a
 tests/ringzoom_unit_tests: tests/CMakeFiles/ringzoom_unit_tests.dir/link.txt
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Linking CXX executable ringzoom_unit_tests"

@@ -113,4 +113,4 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o: \
  /usr/lib/gcc/x86_64-linux-gnu/12/include/stdint.h /usr/include/stdint.h \
  /usr/include/x86_64-linux-gnu/bits/wchar.h \
  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
- /work/main/src/effects/vector_clones.hpp
+ /work/main/src/effects/vector_clones.hpp /work/main/src/effects/trig.hpp

@@ -100,4 +100,4 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/wchar.h \
  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
  /work/main/src/effects/rotozoom.hpp \
- /work/main/src/effects/vector_clones.hpp
+ /work/main/src/effects/vector_clones.hpp /work/main/src/effects/trig.hpp

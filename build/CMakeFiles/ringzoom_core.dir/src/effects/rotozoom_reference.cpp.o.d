@@ -97,4 +97,5 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom_reference.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
  /work/main/include/ringzoom/types.hpp /usr/include/c++/12/array \
  /usr/include/c++/12/initializer_list \
- /usr/include/c++/12/bits/range_access.h /usr/include/c++/12/cstddef
+ /usr/include/c++/12/bits/range_access.h /usr/include/c++/12/cstddef \
+ /work/main/src/effects/trig.hpp
