@@ -3,19 +3,24 @@ BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
+WEB_OBJ_DIR := build/web-obj
+WEB_DIR := build/web
+SERVE_PORT := 8070
 FUZZ_DIR := build-fuzz
 FUZZ_RUNS := 600
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
                   libpng-dev libgif-dev libcli11-dev libbenchmark-dev
-TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick tmux procps clang libclang-rt-14-dev
+TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick tmux procps clang libclang-rt-14-dev \
+                 chromium
+WEB_PACKAGES := emscripten python3
 
 # LeakSanitizer: libdbus keeps ~1 KB from SDL_Init; TLS interception breaks Mesa.
 SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all build run test test-fast fuzz bench deps deps-test clean
+.PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean
 
 all: build
 
@@ -26,14 +31,38 @@ deps-test: deps
 	@scripts/ensure-packages $(TEST_PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_EXTRA)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+deps-web:
+	@scripts/ensure-packages $(WEB_PACKAGES)
+
+# The web page: a static folder (index.html, page.js, page.css, ringzoom.js,
+# ringzoom.wasm) that any web server can serve. Debian's emscripten needs
+# acorn from NODE_PATH for optimised links.
+web: deps-web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_OBJ_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DRINGZOOM_WEB_DIR=$(CURDIR)/$(WEB_DIR)
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_OBJ_DIR) -j $(JOBS)
+	@echo "web page: $(WEB_DIR)/"
+
+serve: web
+	@echo "ringzoom: http://127.0.0.1:$(SERVE_PORT)/  (Ctrl-C stops the server)"
+	python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# What the browser test drives Chromium with (from the npm registry).
+# Node.js and npm may come from elsewhere than Debian; only if missing are
+# Debian's installed.
+web-test-deps: deps-test
+	@command -v node >/dev/null && command -v npm >/dev/null || scripts/ensure-packages nodejs npm
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 run: build
 	./$(BUILD_DIR)/ringzoom
 
 # Every test, then every test again under AddressSanitizer and UBSan.
-test: deps-test build
+test: CMAKE_EXTRA := -DRINGZOOM_WEB_TESTS=ON
+test: deps-test build web web-test-deps
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGZOOM_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)

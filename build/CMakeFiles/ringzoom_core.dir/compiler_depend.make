@@ -190,7 +190,6 @@ CMakeFiles/ringzoom_core.dir/src/driver/demo.cpp.o: /work/main/src/driver/demo.c
 
 CMakeFiles/ringzoom_core.dir/src/driver/motion.cpp.o: /work/main/src/driver/motion.cpp \
   /usr/include/stdc-predef.h \
-  /work/main/src/effects/trig.hpp \
   /work/main/src/driver/motion.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -245,6 +244,7 @@ CMakeFiles/ringzoom_core.dir/src/driver/motion.cpp.o: /work/main/src/driver/moti
   /usr/include/x86_64-linux-gnu/bits/wchar.h \
   /usr/include/x86_64-linux-gnu/bits/stdint-intn.h \
   /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
+  /work/main/src/effects/trig.hpp \
   /usr/include/c++/12/cmath \
   /usr/include/math.h \
   /usr/include/x86_64-linux-gnu/bits/math-vector.h \
@@ -306,7 +306,6 @@ CMakeFiles/ringzoom_core.dir/src/driver/motion.cpp.o: /work/main/src/driver/moti
 
 CMakeFiles/ringzoom_core.dir/src/effects/palette.cpp.o: /work/main/src/effects/palette.cpp \
   /usr/include/stdc-predef.h \
-  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/palette.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -361,6 +360,7 @@ CMakeFiles/ringzoom_core.dir/src/effects/palette.cpp.o: /work/main/src/effects/p
   /usr/include/x86_64-linux-gnu/bits/wchar.h \
   /usr/include/x86_64-linux-gnu/bits/stdint-intn.h \
   /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
+  /work/main/src/effects/trig.hpp \
   /usr/include/c++/12/cmath \
   /usr/include/math.h \
   /usr/include/x86_64-linux-gnu/bits/math-vector.h \
@@ -543,7 +543,6 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o: /work/main/src/effects/rin
   /usr/include/c++/12/backward/binders.h \
   /usr/include/c++/12/bits/range_access.h \
   /usr/include/c++/12/bits/vector.tcc \
-  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/rings.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -553,7 +552,8 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings.cpp.o: /work/main/src/effects/rin
   /usr/include/stdint.h \
   /usr/include/x86_64-linux-gnu/bits/wchar.h \
   /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
-  /work/main/src/effects/vector_clones.hpp
+  /work/main/src/effects/vector_clones.hpp \
+  /work/main/src/effects/trig.hpp
 
 CMakeFiles/ringzoom_core.dir/src/effects/rings_reference.cpp.o: /work/main/src/effects/rings_reference.cpp \
   /usr/include/stdc-predef.h \
@@ -658,7 +658,6 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings_reference.cpp.o: /work/main/src/e
   /usr/include/c++/12/tr1/poly_hermite.tcc \
   /usr/include/c++/12/tr1/poly_laguerre.tcc \
   /usr/include/c++/12/tr1/riemann_zeta.tcc \
-  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/rings.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -669,7 +668,8 @@ CMakeFiles/ringzoom_core.dir/src/effects/rings_reference.cpp.o: /work/main/src/e
   /usr/lib/gcc/x86_64-linux-gnu/12/include/stdint.h \
   /usr/include/stdint.h \
   /usr/include/x86_64-linux-gnu/bits/wchar.h \
-  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h
+  /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
+  /work/main/src/effects/trig.hpp
 
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: /work/main/src/effects/rotozoom.cpp \
   /usr/include/stdc-predef.h \
@@ -774,7 +774,6 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: /work/main/src/effects/
   /usr/include/c++/12/tr1/poly_hermite.tcc \
   /usr/include/c++/12/tr1/poly_laguerre.tcc \
   /usr/include/c++/12/tr1/riemann_zeta.tcc \
-  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/floored_wrap.hpp \
   /work/main/include/ringzoom/types.hpp \
   /usr/include/c++/12/array \
@@ -787,7 +786,8 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom.cpp.o: /work/main/src/effects/
   /usr/include/x86_64-linux-gnu/bits/wchar.h \
   /usr/include/x86_64-linux-gnu/bits/stdint-uintn.h \
   /work/main/src/effects/rotozoom.hpp \
-  /work/main/src/effects/vector_clones.hpp
+  /work/main/src/effects/vector_clones.hpp \
+  /work/main/src/effects/trig.hpp
 
 CMakeFiles/ringzoom_core.dir/src/effects/rotozoom_reference.cpp.o: /work/main/src/effects/rotozoom_reference.cpp \
   /usr/include/stdc-predef.h \
@@ -892,7 +892,6 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom_reference.cpp.o: /work/main/sr
   /usr/include/c++/12/tr1/poly_hermite.tcc \
   /usr/include/c++/12/tr1/poly_laguerre.tcc \
   /usr/include/c++/12/tr1/riemann_zeta.tcc \
-  /work/main/src/effects/trig.hpp \
   /work/main/src/effects/rotozoom.hpp \
   /usr/include/c++/12/cstdint \
   /usr/lib/gcc/x86_64-linux-gnu/12/include/stdint.h \
@@ -903,7 +902,8 @@ CMakeFiles/ringzoom_core.dir/src/effects/rotozoom_reference.cpp.o: /work/main/sr
   /usr/include/c++/12/array \
   /usr/include/c++/12/initializer_list \
   /usr/include/c++/12/bits/range_access.h \
-  /usr/include/c++/12/cstddef
+  /usr/include/c++/12/cstddef \
+  /work/main/src/effects/trig.hpp
 
 CMakeFiles/ringzoom_core.dir/src/vga/clock.cpp.o: /work/main/src/vga/clock.cpp \
   /usr/include/stdc-predef.h \
