@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libringzoom_posix.a"
-)

@@ -1,2 +1,0 @@
-# Empty dependencies file for ringzoom_unit_tests.
-# This may be replaced when dependencies are built.

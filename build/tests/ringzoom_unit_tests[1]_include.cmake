@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/tests/ringzoom_unit_tests[1]_tests.cmake")
-  include("/work/main/build/tests/ringzoom_unit_tests[1]_tests.cmake")
-else()
-  add_test(ringzoom_unit_tests_NOT_BUILT ringzoom_unit_tests_NOT_BUILT)
-endif()
