@@ -9,7 +9,7 @@
 //   screen) is computed on its own.
 // - trunc(double(u) + 160) is found from the float u itself: floor(u) + 160
 //   for u >= -160, ceil(u) + 160 below (u + 160 changes sign there), minding
-//   the rounding of the double sum for tiny u (see truncate_row).
+//   the rounding of the double sum for tiny u (see truncate_fast).
 // - The wrap is a floored modulo (what the original wrap amounts to) from one
 //   float product, without division; see floored_wrap.hpp.
 // - u and v are monotonic along a row, so a row's two end pixels tell whether
@@ -50,24 +50,24 @@ void mirror_row(const float* __restrict in, float* __restrict out) {
 // equals the centre itself for -tie <= u < 0 (tie = half a double ulp below
 // the centre, a tie going to the even centre). So: trunc(u) + centre, less
 // one where floor and trunc differ (negative non-integers, u < -tie) while
-// u + centre stays >= 0. Flags use & rather than &&, so the loop vectorises.
+// u + centre stays >= 0. Flags use & rather than &&, so loops vectorise.
 template <int CENTRE>
-RINGZOOM_VECTOR_CLONES void truncate_row(const float* __restrict u, int* __restrict out) {
+inline int truncate_fast(float x) {
     static_assert(CENTRE == 160 || CENTRE == 100);
     constexpr float LOW = -CENTRE;
     constexpr float TIE = CENTRE == 160 ? 0x1p-46f : 0x1p-47f;  // 160 in [128, 256), 100 in [64, 128)
-    for (int c = 0; c < SCREEN_WIDTH; ++c) {
-        const float x = u[c];
-        const int toward_zero = static_cast<int>(x);
-        const int floor_step = (x < static_cast<float>(toward_zero)) & (x >= LOW) & (x < -TIE);
-        out[c] = toward_zero + CENTRE - floor_step;
-    }
+    const int toward_zero = static_cast<int>(x);
+    const int floor_step = (x < static_cast<float>(toward_zero)) & (x >= LOW) & (x < -TIE);
+    return toward_zero + CENTRE - floor_step;
 }
 
+// The wrapped source offsets of a row whose u and v all fit the fast path.
 RINGZOOM_VECTOR_CLONES
-void wrapped_offsets(const int* __restrict sx, const int* __restrict sy, int* __restrict offset) {
-    for (int c = 0; c < SCREEN_WIDTH; ++c)
-        offset[c] = floored_wrap_row(sy[c]) * SCREEN_WIDTH + floored_wrap_column(sx[c]);
+void fast_offsets(const float* __restrict u, const float* __restrict v, int* __restrict offset) {
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        offset[c] = floored_wrap_row(truncate_fast<100>(v[c])) * SCREEN_WIDTH +
+                    floored_wrap_column(truncate_fast<160>(u[c]));
+    }
 }
 
 bool fits_fast_path(const float* u) {
@@ -77,10 +77,7 @@ bool fits_fast_path(const float* u) {
 // The source offset of each pixel of a row with the given u and v.
 void row_offsets(const float* u, const float* v, int* __restrict offset) {
     if (fits_fast_path(u) && fits_fast_path(v)) {
-        alignas(32) int sx[SCREEN_WIDTH], sy[SCREEN_WIDTH];
-        truncate_row<160>(u, sx);
-        truncate_row<100>(v, sy);
-        wrapped_offsets(sx, sy, offset);
+        fast_offsets(u, v, offset);
     } else {
         for (int c = 0; c < SCREEN_WIDTH; ++c) {
             offset[c] = wrap_row(truncate_to_int16(static_cast<double>(v[c]) + 100.0)) * SCREEN_WIDTH +
@@ -89,25 +86,9 @@ void row_offsets(const float* u, const float* v, int* __restrict offset) {
     }
 }
 
-// Rows are gathered in groups, tile by tile, so that the source pixels a
-// tile reads stay in the first-level cache.
-constexpr int GROUP_ROWS = 8;
-constexpr int TILE_COLUMNS = 32;
-
-struct RowGroup {
-    alignas(32) int offset[GROUP_ROWS][SCREEN_WIDTH];
-    int row[GROUP_ROWS];
-    int count = 0;
-};
-
-void gather(const Frame& src, Frame& dst, const RowGroup& group) {
-    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += TILE_COLUMNS) {
-        for (int g = 0; g < group.count; ++g) {
-            const int* offset = group.offset[g];
-            std::uint8_t* out = &dst[group.row[g] * SCREEN_WIDTH];
-            for (int c = c0; c < c0 + TILE_COLUMNS; ++c) out[c] = src[offset[c]];
-        }
-    }
+void gather(const Frame& src, const int* __restrict offset, std::uint8_t* __restrict out) {
+#pragma GCC unroll 8
+    for (int c = 0; c < SCREEN_WIDTH; ++c) out[c] = src[offset[c]];
 }
 
 }  // namespace
@@ -123,26 +104,21 @@ void rotozoom(const Frame& src, Frame& dst, float angle, float scale) {
         x_sin[c] = x * sa;
     }
     alignas(32) float u[SCREEN_WIDTH], v[SCREEN_WIDTH], mu[SCREEN_WIDTH], mv[SCREEN_WIDTH];
-    RowGroup top, bottom;
-    for (int r0 = 0; r0 <= 100; r0 += GROUP_ROWS) {
-        top.count = bottom.count = 0;
-        for (int r = r0; r < r0 + GROUP_ROWS && r <= 100; ++r) {
-            const double y = r - 100;
-            uv_row(x_cos, x_sin, y * sa, y * ca, zoom, u, v);
-            top.row[top.count] = r;
-            row_offsets(u, v, top.offset[top.count++]);
-            if (r == 0 || r == 100) continue;  // row 0 has no mirror, row 100 is its own
-            const int mirrored = SCREEN_HEIGHT - r;
-            const double my = mirrored - 100;
-            mu[0] = static_cast<float>(zoom * (x_cos[0] - my * sa));
-            mv[0] = static_cast<float>(zoom * (x_sin[0] + my * ca));
-            mirror_row(u, mu);
-            mirror_row(v, mv);
-            bottom.row[bottom.count] = mirrored;
-            row_offsets(mu, mv, bottom.offset[bottom.count++]);
-        }
-        gather(src, dst, top);
-        gather(src, dst, bottom);
+    alignas(32) int offset[SCREEN_WIDTH];
+    for (int r = 0; r <= 100; ++r) {
+        const double y = r - 100;
+        uv_row(x_cos, x_sin, y * sa, y * ca, zoom, u, v);
+        row_offsets(u, v, offset);
+        gather(src, offset, &dst[r * SCREEN_WIDTH]);
+        if (r == 0 || r == 100) continue;  // row 0 has no mirror, row 100 is its own
+        const int mirrored = SCREEN_HEIGHT - r;
+        const double my = mirrored - 100;
+        mu[0] = static_cast<float>(zoom * (x_cos[0] - my * sa));
+        mv[0] = static_cast<float>(zoom * (x_sin[0] + my * ca));
+        mirror_row(u, mu);
+        mirror_row(v, mv);
+        row_offsets(mu, mv, offset);
+        gather(src, offset, &dst[mirrored * SCREEN_WIDTH]);
     }
 }
 
