@@ -7,37 +7,22 @@ must show half blocks in palette colours; afterwards the terminal modes must
 be what they were (stty -a before and after), the credits must be on the main
 screen (not after SIGHUP), and the key that ended it must reach the shell.
 """
-import math
 import os
 import re
 import subprocess
 import sys
 import time
 
-PI = 3.141592653589
-CREDIT_LINES = ["another pieze of lame code...", "by:...", "kestrune / drovk", "vossany party 2"]
+from demo_facts import CREDITS, fail, palette_colours
+
+CREDIT_LINES = [line for line in CREDITS.split("\n") if line]
 HALF_BLOCK = "\u2580"
-
-
-def palette_colours():
-    colours = set()
-    for i in range(256):
-        levels = (int(32 + 31 * math.sin(PI * (i + 50) / 150)),
-                  int(32 + 31 * math.sin(PI * (i + 30) / 120)),
-                  int(42 + 21 * math.sin(PI * (i + 30) / 380)))
-        colours.add(tuple((c * 255 + 31) // 63 for c in levels))
-    return colours
 
 
 def cube_index(rgb):
     levels = [0, 95, 135, 175, 215, 255]
     near = [min(range(6), key=lambda i: abs(levels[i] - c)) for c in rgb]
     return 16 + 36 * near[0] + 6 * near[1] + near[2]
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
 
 
 class Tmux:

@@ -7,7 +7,6 @@ end it, that a key does (status 0, standard output exactly the credits),
 and that SIGTERM (what a closed terminal or Ctrl-C amounts to) ends it the
 same way.
 """
-import math
 import os
 import signal
 import subprocess
@@ -15,25 +14,9 @@ import sys
 import tempfile
 import time
 
-CREDITS = (b"\nanother pieze of lame code...\nby:...\nkestrune / drovk\n\n"
-           b"vossany party 2\n\n\n")
-PI = 3.141592653589
+from demo_facts import CREDITS, fail, palette_colours
 
-
-def palette_colours():
-    """The demo's palette as the window shows it (6-bit levels to 8 bits)."""
-    colours = set()
-    for i in range(256):
-        levels = (int(32 + 31 * math.sin(PI * (i + 50) / 150)),
-                  int(32 + 31 * math.sin(PI * (i + 30) / 120)),
-                  int(42 + 21 * math.sin(PI * (i + 30) / 380)))
-        colours.add(tuple((c * 255 + 31) // 63 for c in levels))
-    return colours
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
+CREDITS_BYTES = CREDITS.encode()
 
 
 class Xvfb:
@@ -111,7 +94,7 @@ def check_exit(proc, out, err, how):
     stdout, stderr = out.read(), err.read()
     if status != 0:
         fail(f"exit status {status} after {how}; stderr: {stderr!r}")
-    if stdout != CREDITS:
+    if stdout != CREDITS_BYTES:
         fail(f"standard output after {how} was {stdout!r}")
     if stderr:
         fail(f"standard error after {how}: {stderr!r}")
