@@ -14,6 +14,6 @@ void wait_retrace(VirtualVga& vga) {
     while (!(vga.in(VirtualVga::INPUT_STATUS_1_PORT) & VirtualVga::VRETRACE_BIT)) vga.idle();
 }
 
-void present_frame(VirtualVga& vga, const Frame& frame) { vga.window() = frame; }
+void present_frame(VirtualVga& vga, const Frame& frame) { screen(vga) = frame; }
 
 }  // namespace ringzoom

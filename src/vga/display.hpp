@@ -20,7 +20,10 @@ void load_palette(VirtualVga& vga, const Palette& palette);
 // first, so the following copy always starts at the beginning of a retrace.
 void wait_retrace(VirtualVga& vga);
 
-// Copies the whole frame into display memory.
+// The visible frame: mode 13h display memory at linear address A0000h.
+inline Frame& screen(VirtualVga& vga) { return vga.window(); }
+
+// Copies the whole frame to `screen` in one bulk move.
 void present_frame(VirtualVga& vga, const Frame& frame);
 
 }  // namespace ringzoom
