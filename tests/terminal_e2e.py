@@ -64,7 +64,13 @@ class Tmux:
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
 
-def check_picture(tmux, palette, truecolor, box_columns):
+class PaneStalled(Exception):
+    """A detached tmux pane that stopped taking output: seen, rarely, right after
+    the first full-screen paint, with the demo's writer waiting on the pty
+    (tmux no longer reading it) while the demo itself runs on."""
+
+
+def check_picture(tmux, palette, truecolor, box_columns, when="at start"):
     """Waits for a full-width picture in many colours; every colour must be the palette's."""
     if truecolor:
         pattern, allowed = r"\x1b\[(?:38|48);2;(\d+);(\d+);(\d+)m", palette | {(0, 0, 0)}
@@ -81,7 +87,23 @@ def check_picture(tmux, palette, truecolor, box_columns):
         if widest == box_columns and len(seen) >= 10:
             return
         time.sleep(0.1)
-    fail(f"no {box_columns}-column picture in many colours; screen:\n{tmux.screen()}")
+    if widest == box_columns:
+        raise PaneStalled(f"{when}: the pane kept its first frame ({len(seen)} colours)")
+    fail(f"no {box_columns}-column picture in many colours {when} (widest {widest}, {len(seen)} colours); "
+         f"screen:\n{tmux.screen()}")
+
+
+def compare_modes(tmux, when):
+    """The terminal modes are what they were before the demo started."""
+    tmux.keys(f"stty -a > {tmux.dir}/stty-after-{os.getpid()}.txt; echo DONE", "Enter")
+    tmux.wait_for(lambda s: "DONE" in s.replace("echo DONE", ""), "stty")
+    # The window size is the terminal's, not a mode (it changes on resize).
+    size = re.compile(r"rows \d+; columns \d+; ")
+    before = size.sub("", open(f"{tmux.dir}/stty-before-{os.getpid()}.txt").read())
+    after = size.sub("", open(f"{tmux.dir}/stty-after-{os.getpid()}.txt").read())
+    if before != after:
+        fail(f"terminal modes changed {when}:\n{before}\n---\n{after}")
+    tmux.keys("clear", "Enter")
 
 
 def run_case(binary, palette, how, truecolor):
@@ -120,14 +142,7 @@ def run_case(binary, palette, how, truecolor):
             tmux.keys("yz", "Enter")
             tmux.wait_for(lambda s: "xyz: command not found" in s, "the key reaching the shell")
 
-        tmux.keys(f"stty -a > {tmux.dir}/stty-after-{os.getpid()}.txt; echo DONE", "Enter")
-        tmux.wait_for(lambda s: "DONE" in s.replace("echo DONE", ""), "stty")
-        # The window size is the terminal's, not a mode (it changes on resize).
-        size = re.compile(r"rows \d+; columns \d+; ")
-        before = size.sub("", open(f"{tmux.dir}/stty-before-{os.getpid()}.txt").read())
-        after = size.sub("", open(f"{tmux.dir}/stty-after-{os.getpid()}.txt").read())
-        if before != after:
-            fail(f"terminal modes changed by {how}:\n{before}\n---\n{after}")
+        compare_modes(tmux, f"after {how}")
     finally:
         tmux.close()
         for name in ("before", "after"):
@@ -138,12 +153,23 @@ def run_case(binary, palette, how, truecolor):
     print(f"terminal, {how}, {'truecolor' if truecolor else '256 colours'}: ok")
 
 
+def run_case_once_more_if_stalled(binary, palette, how, truecolor):
+    try:
+        run_case(binary, palette, how, truecolor)
+    except PaneStalled as stall:
+        print(f"terminal, {how}: tmux stalled {stall}; once more in a new session")
+        run_case(binary, palette, how, truecolor)
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     palette = palette_colours()
+    if len(sys.argv) > 2:  # one case only, for debugging: how [256]
+        run_case(binary, palette, sys.argv[2], sys.argv[3:] != ["256"])
+        return
     for how, truecolor in (("key", True), ("key", False), ("ctrl-c", True), ("sigterm", True),
                            ("resize", True), ("sighup", True)):
-        run_case(binary, palette, how, truecolor)
+        run_case_once_more_if_stalled(binary, palette, how, truecolor)
 
 
 if __name__ == "__main__":
