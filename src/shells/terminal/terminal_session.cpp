@@ -1,5 +1,6 @@
 #include "shells/terminal/terminal_session.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -33,23 +34,46 @@ std::atomic<bool> g_resized{false};
 std::atomic<bool> g_terminal_changed{false};
 struct termios g_saved_termios;
 
-bool write_all(int fd, const char* data, std::size_t size) {
+// Where frames go: the terminal opened once more, non-blocking, so that a
+// terminal that stops taking output can never hang the demo (the flag is
+// this open file's own; standard output, shared with the shell, keeps its).
+std::atomic<int> g_output_fd{STDOUT_FILENO};
+const std::atomic<bool> ALWAYS{true};  // "stop" for writes that only wait a moment
+std::atomic<bool> g_writer_stop{false};  // the writer is to stop, even mid-frame
+std::atomic<bool> g_writer_done{true};   // the writer has stopped
+
+enum class Written { all, gave_up, failed };
+
+// Writes all of it (in one write when the terminal has room). While the
+// terminal takes nothing it waits, in short polls, for as long as `stop` is
+// clear, then `patience_ms` more; a terminal that is gone fails at once.
+Written write_patiently(const char* data, std::size_t size, const std::atomic<bool>& stop, int patience_ms) {
+    const int fd = g_output_fd;
+    int waited_ms = 0;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
         }
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Written::failed;
+        if (stop && waited_ms >= patience_ms) return Written::gave_up;
+        pollfd out{fd, POLLOUT, 0};
+        poll(&out, 1, 10);
+        if (stop) waited_ms += 10;
     }
-    return true;
+    return Written::all;
 }
 
-// Async-signal-safe: puts the terminal back as it was.
+// Async-signal-safe: stops the writer (it gives up mid-frame), then puts the
+// terminal back as it was, giving the terminal a moment to take it.
 void restore_terminal_now() {
+    g_writer_stop = true;
+    for (int waited_ms = 0; !g_writer_done && waited_ms < 500; waited_ms += 10) poll(nullptr, 0, 10);
     if (!g_terminal_changed.exchange(false)) return;
-    (void)!::write(STDOUT_FILENO, LEAVE_SCREEN, std::strlen(LEAVE_SCREEN));
+    write_patiently(LEAVE_SCREEN, std::strlen(LEAVE_SCREEN), ALWAYS, 1000);
     if (isatty(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
 }
 
@@ -120,11 +144,19 @@ private:
         }
         g_terminal_changed = true;
         install_handlers();
-        write_all(STDOUT_FILENO, ENTER_SCREEN, std::strlen(ENTER_SCREEN));
+        const char* tty = ttyname(STDOUT_FILENO);
+        const int fd = tty ? ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
+        g_output_fd = fd >= 0 ? fd : STDOUT_FILENO;
+        write_patiently(ENTER_SCREEN, std::strlen(ENTER_SCREEN), ALWAYS, 1000);
         active_ = true;
         stop_ = false;
         resize_ = true;
-        writer_ = std::thread([this] { write_frames(); });
+        g_writer_stop = false;
+        g_writer_done = false;
+        writer_ = std::thread([this] {
+            write_frames();
+            g_writer_done = true;
+        });
     }
 
     void leave() {
@@ -134,10 +166,13 @@ private:
             stop_ = true;
             wake_.notify_one();
         }
-        writer_.join();
+        g_writer_stop = true;
+        writer_.join();  // it gives up on a terminal that takes nothing
         active_ = false;
         restore_terminal_now();
         restore_handlers();
+        const int fd = g_output_fd.exchange(STDOUT_FILENO);
+        if (fd != STDOUT_FILENO) ::close(fd);
     }
 
     void install_handlers() {
@@ -173,7 +208,7 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stop_ || frame_waiting_; });
-                if (stop_) return;
+                if (stop_ || g_writer_stop) return;
                 frame = latest_;
                 rgb = latest_rgb_;
                 frame_waiting_ = false;
@@ -186,10 +221,12 @@ private:
                 screen.reset(columns, rows);
             }
             const std::string out = encoder_.encode(frame.data(), SCREEN_WIDTH, SCREEN_HEIGHT, rgb.data(), screen);
-            if (!out.empty() && !write_all(STDOUT_FILENO, out.data(), out.size())) {
-                writer_failed_ = true;  // the terminal went away
-                return;
-            }
+            // A frame is written whole, however slowly the terminal takes it,
+            // unless the demo is ending; a terminal that is gone ends the demo.
+            const Written written = out.empty() ? Written::all
+                                                : write_patiently(out.data(), out.size(), g_writer_stop, 200);
+            if (written == Written::failed) writer_failed_ = true;
+            if (written != Written::all) return;
         }
     }
 
