@@ -3,7 +3,9 @@
 //
 // Mode 13h is the terminal's alternate screen with the cursor hidden and
 // echo and line mode off; each refresh hands the latest frame to a writer
-// thread, which sends only the changed cells, a whole frame in one write. A
+// thread, which sends only the changed cells, a whole frame in one write
+// where the terminal has room (through a non-blocking descriptor of its own,
+// so a terminal that stops reading never hangs the demo or its exit). A
 // frame the terminal cannot take in time is dropped (the newest wins), so a
 // slow terminal never slows the 70.086 Hz animation. Mode 03h puts the
 // terminal back as it was. The key test only peeks at standard input, so the
