@@ -28,7 +28,6 @@ namespace {
 
 constexpr float FAST_LIMIT = 30000.0f;
 
-
 // u and v of one row, rounded to float.
 RINGZOOM_VECTOR_CLONES
 void uv_row(const double* __restrict x_cos, const double* __restrict x_sin, double y_sin, double y_cos,
@@ -79,10 +78,7 @@ void row_offsets(const float* u, const float* v, int* __restrict offset) {
     if (fits_fast_path(u) && fits_fast_path(v)) {
         fast_offsets(u, v, offset);
     } else {
-        for (int c = 0; c < SCREEN_WIDTH; ++c) {
-            offset[c] = wrap_row(truncate_to_int16(static_cast<double>(v[c]) + 100.0)) * SCREEN_WIDTH +
-                        wrap_column(truncate_to_int16(static_cast<double>(u[c]) + 160.0));
-        }
+        for (int c = 0; c < SCREEN_WIDTH; ++c) offset[c] = source_offset(u[c], v[c]);
     }
 }
 

@@ -48,4 +48,12 @@ inline int wrap_row(int sy) {
     return sy;
 }
 
+// The source pixel (as a byte offset) for the float-rounded u and v: the
+// additions of 160 and 100 happen in double, then truncation and wrap.
+inline int source_offset(float u, float v) {
+    const int sx = wrap_column(truncate_to_int16(static_cast<double>(u) + 160.0));
+    const int sy = wrap_row(truncate_to_int16(static_cast<double>(v) + 100.0));
+    return sy * SCREEN_WIDTH + sx;
+}
+
 }  // namespace ringzoom

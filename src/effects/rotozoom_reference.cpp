@@ -15,10 +15,7 @@ void rotozoom_reference(const Frame& src, Frame& dst, float angle, float scale) 
             const double x = c - 160;
             const float u = static_cast<float>(zoom * (x * ca - y * sa));
             const float v = static_cast<float>(zoom * (x * sa + y * ca));
-            // The additions happen in double, on the float-rounded u and v.
-            const int sx = wrap_column(truncate_to_int16(static_cast<double>(u) + 160.0));
-            const int sy = wrap_row(truncate_to_int16(static_cast<double>(v) + 100.0));
-            dst[r * SCREEN_WIDTH + c] = src[sy * SCREEN_WIDTH + sx];
+            dst[r * SCREEN_WIDTH + c] = src[source_offset(u, v)];
         }
     }
 }
