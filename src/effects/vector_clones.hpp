@@ -7,5 +7,5 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define RINGZOOM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
-#define RINGZOOM_VECTOR_CLONES
+#define RINGZOOM_VECTOR_CLONES __attribute__((noinline))
 #endif

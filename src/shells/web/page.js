@@ -16,7 +16,9 @@
   const image = frameContext.createImageData(WIDTH, HEIGHT);
 
   let keyPressed = false;
-  const shown = { frame: 0, indices: null, rgb: null, times: [], work: [] };
+  // Copies kept for tests; filled in place, so showing a frame makes no garbage.
+  const shown = { frame: 0, indices: new Uint8Array(WIDTH * HEIGHT), rgb: new Uint32Array(256),
+                  times: [], work: [] };
 
   // 4:3 box in the window; backing store a whole multiple of 320x200.
   function layout() {
@@ -66,9 +68,9 @@
       shown.times.push(performance.now());
       if (shown.times.length > 2000) shown.times.shift();
     },
-    recordIndices(indices, rgb) {
-      shown.indices = indices;
-      shown.rgb = rgb;
+    recordIndices(indices, rgb) {  // views into the WebAssembly memory
+      shown.indices.set(indices);
+      shown.rgb.set(rgb);
     },
     frameWork(milliseconds) {
       shown.work.push(milliseconds);

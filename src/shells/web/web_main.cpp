@@ -14,7 +14,7 @@ EM_JS(void, page_mode_changed, (int mode), { ringzoomPage.modeChanged(mode); });
 EM_JS(void, page_show_frame, (int frame_number, const std::uint32_t* rgba, int pixels),
       { ringzoomPage.showFrame(frame_number, HEAPU8.subarray(rgba, rgba + pixels * 4)); });
 EM_JS(void, page_record_indices, (const std::uint8_t* indices, int count, const std::uint32_t* rgb),
-      { ringzoomPage.recordIndices(HEAPU8.slice(indices, indices + count), HEAPU32.slice(rgb >> 2, (rgb >> 2) + 256)); });
+      { ringzoomPage.recordIndices(HEAPU8.subarray(indices, indices + count), HEAPU32.subarray(rgb >> 2, (rgb >> 2) + 256)); });
 EM_JS(int, page_key_waiting, (), { return ringzoomPage.keyWaiting() ? 1 : 0; });
 EM_JS(void, page_frame_work, (double milliseconds), { ringzoomPage.frameWork(milliseconds); });
 EM_JS(void, page_clear_text, (), { ringzoomPage.clearText(); });
