@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """End to end: ringzoom in a terminal (tmux), with no display.
 
-For each way of ending it (a key, Ctrl-C, SIGTERM, a key after a resize, and
-SIGHUP) the demo is started from a shell in a detached tmux session; the pane
+For each way of ending it (a key, Ctrl-C, SIGTERM, a key after a resize,
+Ctrl-C after a Ctrl-Z and `fg`, and SIGHUP) the demo is started from a shell in a detached tmux session; the pane
 must show half blocks in palette colours; afterwards the terminal modes must
 be what they were (stty -a before and after), the credits must be on the main
 screen (not after SIGHUP), and the key that ended it must reach the shell.
+While stopped by Ctrl-Z the shell must have its screen and modes back.
 """
 import os
 import re
@@ -95,8 +96,8 @@ def check_picture(tmux, palette, truecolor, box_columns, when="at start"):
 
 def compare_modes(tmux, when):
     """The terminal modes are what they were before the demo started."""
-    tmux.keys(f"stty -a > {tmux.dir}/stty-after-{os.getpid()}.txt; echo DONE", "Enter")
-    tmux.wait_for(lambda s: "DONE" in s.replace("echo DONE", ""), "stty")
+    tmux.keys(f"stty -a > {tmux.dir}/stty-after-{os.getpid()}.txt; echo DONE-$((6*7))", "Enter")
+    tmux.wait_for(lambda s: "DONE-42" in s, "stty")
     # The window size is the terminal's, not a mode (it changes on resize).
     size = re.compile(r"rows \d+; columns \d+; ")
     before = size.sub("", open(f"{tmux.dir}/stty-before-{os.getpid()}.txt").read())
@@ -110,7 +111,9 @@ def run_case(binary, palette, how, truecolor):
     tmux = Tmux(binary, truecolor)
     try:
         tmux.keys(f"stty -a > {tmux.dir}/stty-before-{os.getpid()}.txt", "Enter")
-        tmux.keys(f"{binary}; echo STATUS=$?", "Enter")
+        # A job stopped by Ctrl-Z lets bash run the rest of a list at once,
+        # so there the status is asked for after the end.
+        tmux.keys(binary if how == "suspend" else f"{binary}; echo STATUS=$?", "Enter")
         box = 80
         if how == "resize":
             check_picture(tmux, palette, truecolor, 80)
@@ -127,6 +130,17 @@ def run_case(binary, palette, how, truecolor):
             os.kill(int(pid), 15)
         elif how == "sighup":
             os.kill(int(pid), 1)
+        elif how == "suspend":
+            tmux.keys("C-z")
+            screen = tmux.wait_for(lambda s: "Stopped" in s, "the job to stop")
+            if HALF_BLOCK in screen:
+                fail(f"the picture is still on the shell's screen while stopped:\n{screen}")
+            compare_modes(tmux, "while stopped")
+            tmux.keys("fg", "Enter")
+            check_picture(tmux, palette, truecolor, box, "after fg")
+            tmux.keys("C-c")
+            tmux.wait_for(lambda s: all(line in s for line in CREDIT_LINES), "the credits")
+            tmux.keys("echo STATUS=$?", "Enter")
 
         expected_status = "STATUS=129" if how == "sighup" else "STATUS=0"
         screen = tmux.wait_for(lambda s: expected_status in s, expected_status)
@@ -168,7 +182,7 @@ def main():
         run_case(binary, palette, sys.argv[2], sys.argv[3:] != ["256"])
         return
     for how, truecolor in (("key", True), ("key", False), ("ctrl-c", True), ("sigterm", True),
-                           ("resize", True), ("sighup", True)):
+                           ("resize", True), ("suspend", True), ("sighup", True)):
         run_case_once_more_if_stalled(binary, palette, how, truecolor)
 
 

@@ -31,6 +31,7 @@ constexpr const char* LEAVE_SCREEN = "\033[0m\033[?25h\033[?1049l";
 // State the signal handlers touch.
 std::atomic<bool> g_quit{false};
 std::atomic<bool> g_resized{false};
+std::atomic<bool> g_suspend{false};
 std::atomic<bool> g_terminal_changed{false};
 struct termios g_saved_termios;
 
@@ -79,6 +80,7 @@ void restore_terminal_now() {
 
 void on_quit_signal(int) { g_quit = true; }
 void on_resize_signal(int) { g_resized = true; }
+void on_suspend_signal(int) { g_suspend = true; }
 void on_hangup_signal(int signal_number) {
     restore_terminal_now();
     std::signal(signal_number, SIG_DFL);
@@ -124,6 +126,7 @@ public:
     void print(std::string_view text) override { write_standard_output(text); }
 
     bool key_waiting() override {
+        if (g_suspend.exchange(false)) suspend();
         if (g_resized.exchange(false)) {
             std::lock_guard lock(mutex_);
             resize_ = true;
@@ -135,9 +138,23 @@ public:
     }
 
 private:
+    // Ctrl-Z: the terminal goes back to the shell as it was, the process
+    // stops; when it is continued, the demo takes the terminal again and
+    // paints it whole. Done here, between frames, with the writer stopped,
+    // so no frame reaches the shell's screen.
+    void suspend() {
+        if (!active_) return;
+        leave();  // also gives SIGTSTP back its default action
+        std::raise(SIGTSTP);
+        enter();
+    }
+
     void enter() {
         if (active_) return;
-        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) {
+        // The modes to go back to are the ones found at the first start
+        // (a shell may hand a continued job its modes of the moment).
+        if (isatty(STDIN_FILENO) && (saved_termios_ || tcgetattr(STDIN_FILENO, &g_saved_termios) == 0)) {
+            saved_termios_ = true;
             struct termios raw = g_saved_termios;
             raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);  // ISIG stays: Ctrl-C works
             tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -188,6 +205,13 @@ private:
         sa.sa_flags = SA_RESETHAND;
         sigaction(SIGHUP, &sa, &old_hup_);
         sigaction(SIGPIPE, &sa, &old_pipe_);
+        // Ctrl-Z, unless the shell started the demo with it ignored.
+        sigaction(SIGTSTP, nullptr, &old_tstp_);
+        if (old_tstp_.sa_handler != SIG_IGN) {
+            sa.sa_handler = on_suspend_signal;
+            sa.sa_flags = SA_RESTART;
+            sigaction(SIGTSTP, &sa, nullptr);
+        }
     }
 
     void restore_handlers() {
@@ -196,6 +220,7 @@ private:
         sigaction(SIGWINCH, &old_winch_, nullptr);
         sigaction(SIGHUP, &old_hup_, nullptr);
         sigaction(SIGPIPE, &old_pipe_, nullptr);
+        sigaction(SIGTSTP, &old_tstp_, nullptr);
     }
 
     // The writer thread: the newest frame, as the changed cells, in one write.
@@ -232,6 +257,7 @@ private:
 
     CellEncoder encoder_;
     bool active_ = false;
+    bool saved_termios_ = false;  // g_saved_termios holds the modes found at the start
     std::thread writer_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -239,7 +265,7 @@ private:
     std::array<std::uint32_t, PALETTE_ENTRIES> latest_rgb_{};
     bool frame_waiting_ = false, stop_ = false, resize_ = false;
     std::atomic<bool> writer_failed_{false};
-    struct sigaction old_int_ {}, old_term_ {}, old_winch_ {}, old_hup_ {}, old_pipe_ {};
+    struct sigaction old_int_ {}, old_term_ {}, old_winch_ {}, old_hup_ {}, old_pipe_ {}, old_tstp_ {};
 };
 
 }  // namespace

@@ -11,6 +11,8 @@
 // terminal back as it was. The key test only peeks at standard input, so the
 // key that ends the demo is left for the shell. Ctrl-C and SIGTERM end the
 // demo like a key; SIGHUP restores the terminal and ends the process.
+// Ctrl-Z gives the terminal back to the shell as it was while the demo is
+// stopped; `fg` takes it again.
 #pragma once
 
 #include "driver/dos_services.hpp"
