@@ -1,6 +1,8 @@
 // The virtual VGA: DAC ports, mode sets, retrace timing and the two-loop wait.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "effects/palette.hpp"
 #include "vga/display.hpp"
 #include "vga/retrace_timing.hpp"
@@ -99,10 +101,11 @@ public:
     explicit LateClock(std::int64_t late_ns) : late_ns_(late_ns) {}
     std::int64_t now_ns() override { return now_; }
     void sleep_until_ns(std::int64_t deadline) override {
-        ++sleeps;
+        if (++sleeps > 100'000) throw std::runtime_error("still waiting after 100000 sleeps");
         if (deadline > now_) now_ = deadline + late_ns_;
     }
     void work(std::int64_t ns) { now_ += ns; }
+    void set_ns(std::int64_t t) { now_ = t; }
     int sleeps = 0;
 
 private:
@@ -121,6 +124,28 @@ TEST(WaitRetrace, LateWakeUpsDoNotMissTheShortSyncPulse) {
     }
     // It slept instead of spinning: a handful of sleeps per frame.
     EXPECT_LE(clock.sleeps, 700 * 2);
+}
+
+TEST(WaitRetrace, ASlowScanOutDoesNotHideTheEndOfThePulse) {
+    // Entered during a sync pulse, with wake-ups 200 us late and a monitor
+    // that takes a millisecond to show a frame (both longer than the pulse):
+    // the wait sees the pulse end and returns at the next retrace, rather
+    // than going from one retrace start to the next for ever.
+    LateClock clock(200'000);
+    struct SlowMonitor final : Monitor {
+        explicit SlowMonitor(LateClock& c) : clock(c) {}
+        void mode_changed(const VirtualVga&) override {}
+        void scan_out(const VirtualVga&) override { clock.work(1'000'000); }
+        LateClock& clock;
+    } monitor(clock);
+    VirtualVga vga(clock);
+    vga.attach(&monitor);
+    set_video_mode(vga, VirtualVga::MODE_13H);
+    for (int frame = 2; frame <= 50; ++frame) {
+        clock.set_ns(retrace_start_ns(frame) + 10'000);  // the frame's work ended in the pulse
+        wait_retrace(vga);
+        ASSERT_EQ(clock.now_ns(), retrace_start_ns(frame + 1) + 200'000) << frame;
+    }
 }
 
 TEST(WaitRetrace, AFrameThatOverrunsWaitsForTheFollowingRetrace) {

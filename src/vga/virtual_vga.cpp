@@ -42,6 +42,7 @@ std::uint8_t VirtualVga::in(std::uint16_t port) {
     if (port != INPUT_STATUS_1_PORT) return 0xFF;
     const std::int64_t t = status_sample_ns_ ? *status_sample_ns_ : clock_.now_ns();
     status_sample_ns_.reset();
+    last_read_ns_ = t;
     return retrace_timing::in_vertical_retrace(t) ? VRETRACE_BIT : 0;
 }
 
@@ -55,10 +56,13 @@ void VirtualVga::scan_out_once_per_refresh() {
 
 void VirtualVga::idle() {
     scan_out_once_per_refresh();
-    const std::int64_t now = clock_.now_ns();
-    // The status is due to change after the moment last seen (a sample
-    // still pending from a previous idle counts as "seen").
-    const std::int64_t seen = status_sample_ns_ ? *status_sample_ns_ : now;
+    // The status is due to change after the moment the program last saw it:
+    // its last read, or a sample still pending from a previous idle. Not
+    // "now": time spent since (a late wake-up, a slow scan-out) must not
+    // skip a change it has not seen, such as the end of a sync pulse.
+    const std::int64_t seen = status_sample_ns_ ? *status_sample_ns_
+                              : last_read_ns_   ? *last_read_ns_
+                                                : clock_.now_ns();
     const std::int64_t deadline = retrace_timing::next_status_change_ns(seen);
     clock_.sleep_until_ns(deadline);
     status_sample_ns_ = deadline;

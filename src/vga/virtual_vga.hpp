@@ -12,10 +12,11 @@
 //
 // The adapter keeps time on a Clock; time 0 is the start of retrace 0.
 // A program that would spin on port 3DAh calls idle() in its loop instead:
-// that sleeps until the status is due to change. The next status read is
-// then taken at that exact deadline, as a spinning CPU would have seen it,
-// so a late wake-up from the operating system never misses the 63.6 us
-// sync pulse.
+// that sleeps until the status is due to change after the program's last
+// read of it. The next status read is then taken at that exact deadline, as
+// a spinning CPU would have seen it, so neither a late wake-up from the
+// operating system nor a slow monitor ever misses the 63.6 us sync pulse
+// or the end of it.
 //
 // A Monitor attached to the adapter shows what it holds: it hears of mode
 // changes, and once per refresh (from idle) it may scan out the window
@@ -79,6 +80,7 @@ private:
     int dac_write_index_ = 0;  // entry being written
     int dac_component_ = 0;    // 0 red, 1 green, 2 blue
     std::optional<std::int64_t> status_sample_ns_;  // set by idle()
+    std::optional<std::int64_t> last_read_ns_;      // when port 3DAh was last read
     std::int64_t last_scanned_refresh_ = -1;
 };
 
