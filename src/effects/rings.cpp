@@ -7,6 +7,7 @@
 // input takes the reference formula, so every input stays exact.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "effects/rings.hpp"
@@ -18,20 +19,30 @@ namespace ringzoom {
 namespace {
 
 // One family's table: value(dx, dy) for |dx| <= max_dx (mirrored, so a row
-// reads forward) and 0 <= |dy| <= max_dy.
+// reads forward) and 0 <= |dy| <= max_dy, as the double the formula gives
+// and as the nearest float.
 class DistanceTable {
 public:
+    struct Row {
+        const double* exact;
+        const float* approximate;
+    };
     DistanceTable(int max_dx, int max_dy, bool of_sine) : max_dx_(max_dx), max_dy_(max_dy), stride_(2 * max_dx + 1) {
-        values_.resize(static_cast<std::size_t>(stride_) * (max_dy + 1));
+        const std::size_t size = static_cast<std::size_t>(stride_) * (max_dy + 1);
+        exact_.resize(size);
+        approximate_.resize(size);
         for (int dy = 0; dy <= max_dy; ++dy) {
-            double* row = &values_[static_cast<std::size_t>(dy) * stride_ + max_dx];
+            const std::size_t centre = static_cast<std::size_t>(dy) * stride_ + max_dx;
             for (int dx = 0; dx <= max_dx; ++dx) {
                 const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
                 // The sine is kept as 64 * s: exact (a power of two, and s is
                 // never subnormal), and the product 64 * s * q starts with it.
                 const double value = of_sine ? 64.0 * sine(PI * d / 180.0) : cosine(PI * d / 180.0);
-                row[dx] = value;
-                row[-dx] = value;
+                exact_[centre + dx] = exact_[centre - dx] = value;
+                // As a float, the sine is 128 * s: 128 + 128 * s * q is then
+                // one product and one sum.
+                const float approximate = static_cast<float>(of_sine ? 2.0 * value : value);
+                approximate_[centre + dx] = approximate_[centre - dx] = approximate;
             }
         }
     }
@@ -39,13 +50,15 @@ public:
         return dx_low >= -max_dx_ && dx_high <= max_dx_ && dy_low >= -max_dy_ && dy_high <= max_dy_;
     }
     // The row for `dy`, positioned so that [dx] is the entry for dx.
-    const double* row(int dy) const {
-        return &values_[static_cast<std::size_t>(std::abs(dy)) * stride_ + max_dx_];
+    Row row(int dy, int shift) const {
+        const std::size_t at = static_cast<std::size_t>(std::abs(dy)) * stride_ + max_dx_ + shift;
+        return Row{&exact_[at], &approximate_[at]};
     }
 
 private:
     int max_dx_, max_dy_, stride_;
-    std::vector<double> values_;
+    std::vector<double> exact_;
+    std::vector<float> approximate_;
 };
 
 // The motion path keeps dx1 in -19..340, dy1 in -19..220 (first family) and
@@ -59,13 +72,60 @@ const DistanceTable& cosine_table() {
     return table;
 }
 
+// The pixel is 128 + 128 * s * q, found in single precision as
+// w = float(float(S * Q) + 384) with S = float(128 s), Q = float(q). The two
+// table roundings and the two float roundings put w within one unit of 2^-15
+// of the exact 384 + 128 s q (the double formula is within 1e-13 of that),
+// and w <= 512. In [256, 512] a float's low 15 mantissa bits are the fraction
+// in units of 2^-15 and the bits above count the integers from 256. So unless
+// w is within 2 units of an integer, its integer part is the formula's;
+// `bits - (W_BASE - 2)` puts that integer at bit 15 and makes "within 2 units"
+// a fraction field of at most 4. Such pixels (about one in 6500) are redone.
+constexpr std::uint32_t W_BASE = 0x43800000u;  // the bits of 256.0f
+constexpr std::uint32_t NEAR_FRACTION = 4;
+
+inline std::uint32_t float_bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+constexpr int CHUNK = 32;  // pixels of a row checked together
+
+inline std::uint32_t fraction_field(float s128, float q) {
+    return (float_bits(s128 * q + 384.0f) - (W_BASE - 2)) & 0x7FFF;  // two roundings: contraction is off
+}
+
 // One row of pixels from one table row of each family, both read forward.
+// Returns a bit for each chunk of 32 pixels that holds a pixel too near an
+// integer to trust (a fraction field of at most NEAR_FRACTION).
 RINGZOOM_VECTOR_CLONES
-void ring_row(std::uint8_t* __restrict out, const double* __restrict s64_row, const double* __restrict q_row) {
-    for (int c = 0; c < SCREEN_WIDTH; ++c) {
-        const double product = s64_row[c] * q_row[c];  // (64 * s) * q
-        const double v = (product + 128.0) + product;
-        out[c] = static_cast<std::uint8_t>(static_cast<int>(v));
+std::uint32_t ring_row(std::uint8_t* __restrict out, const float* __restrict s128_row, const float* __restrict q_row) {
+    std::uint32_t untrusted = 0;
+    for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
+        std::uint32_t nearest = 0xFFFFFFFFu;
+        for (int i = chunk * CHUNK; i < (chunk + 1) * CHUNK; ++i) {
+            const std::uint32_t shifted = float_bits(s128_row[i] * q_row[i] + 384.0f) - (W_BASE - 2);
+            out[i] = static_cast<std::uint8_t>(shifted >> 15);
+            const std::uint32_t fraction = shifted & 0x7FFF;
+            nearest = fraction < nearest ? fraction : nearest;
+        }
+        untrusted |= static_cast<std::uint32_t>(nearest <= NEAR_FRACTION) << chunk;
+    }
+    return untrusted;
+}
+
+// Redoes, with the double formula, each pixel of the marked chunks that
+// ring_row could not trust.
+void redo_untrusted(std::uint8_t* out, DistanceTable::Row s, DistanceTable::Row q, std::uint32_t untrusted) {
+    for (int chunk = 0; untrusted != 0; ++chunk, untrusted >>= 1) {
+        if ((untrusted & 1) == 0) continue;
+        for (int c = chunk * CHUNK; c < (chunk + 1) * CHUNK; ++c) {
+            if (fraction_field(s.approximate[c], q.approximate[c]) > NEAR_FRACTION) continue;
+            const double product = s.exact[c] * q.exact[c];  // (64 * s) * q
+            const double v = (product + 128.0) + product;
+            out[c] = static_cast<std::uint8_t>(static_cast<int>(v));
+        }
     }
 }
 
@@ -91,9 +151,11 @@ void render_rings(Frame& out, std::int16_t x1, std::int16_t y1, std::int16_t x2,
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         // The sine table is symmetric in dx, so dx1 = dx1_at_0 - c reads as
         // -dx1_at_0 + c: forward, like the cosine row.
-        const double* s_row = sines.row(dy1_at_0 - r) - dx1_at_0;
-        const double* q_row = cosines.row(dy2_at_0 + r) + dx2_at_0;
-        ring_row(&out[r * SCREEN_WIDTH], s_row, q_row);
+        const DistanceTable::Row s_row = sines.row(dy1_at_0 - r, -dx1_at_0);
+        const DistanceTable::Row q_row = cosines.row(dy2_at_0 + r, dx2_at_0);
+        std::uint8_t* row = &out[r * SCREEN_WIDTH];
+        if (const std::uint32_t untrusted = ring_row(row, s_row.approximate, q_row.approximate))
+            redo_untrusted(row, s_row, q_row, untrusted);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "effects/floored_wrap.hpp"
 #include "effects/rotozoom.hpp"
+#include "effects/rotozoom_fixed_point.hpp"
 #include "effects/vector_clones.hpp"
 #include "effects/trig.hpp"
 
@@ -90,6 +91,7 @@ void gather(const Frame& src, const int* __restrict offset, std::uint8_t* __rest
 }  // namespace
 
 void rotozoom(const Frame& src, Frame& dst, float angle, float scale) {
+    if (rotozoom_fixed_point(src, dst, angle, scale)) return;
     const double ca = cosine(static_cast<double>(angle));
     const double sa = sine(static_cast<double>(angle));
     const double zoom = scale;

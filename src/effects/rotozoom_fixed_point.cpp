@@ -1,0 +1,269 @@
+// The fixed-point rotozoomer (see rotozoom_fixed_point.hpp for the idea).
+//
+// Units are 2^-16 source pixels. For one axis (u with tile 320, v with 200)
+// a pixel's position is P = column_term(c) + row_term(r), where the terms are
+// the exact products rounded to the nearest unit: P is within 1 unit of the
+// exact zoom * (x cos - y sin) + 160 (or the v sum + 100), and the float that
+// the reference rounds it to is within half a float ulp of that: 2 units for
+// |u| < 1024. So P is within 3 units of float(u) + 160 (plus ~1e-7 units of
+// double rounding). Where P is at least 4 units from a multiple of 2^16, the
+// float sum lies strictly between the same two integers as P, and
+// trunc(float(u) + 160) is floor(P) there, floor(P) + 1 where P < 0 (left of
+// the seam through the source origin); the wrap is then floor(P) modulo the
+// tile. Both terms are stored reduced modulo the tile, split into a 16-bit
+// whole part and a 16-bit fraction, so a pixel's wrapped source column is
+// the sum of the wholes, plus the carry of the fractions, less one tile if
+// that reaches it. The pixels within 3 units of an integer (about 1 in 5000)
+// are found from the sum of the fractions and redone with the reference.
+#include "effects/rotozoom_fixed_point.hpp"
+
+// The vector helpers below are all inlined into the cloned row kernel, so
+// their vector ABI never matters.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "effects/rotozoom.hpp"
+#include "effects/trig.hpp"
+#include "effects/vector_clones.hpp"
+
+namespace ringzoom {
+
+namespace {
+
+constexpr int ONE = 1 << 16;
+constexpr int NEAR_UNITS = 3;              // at most this far from an integer: redo
+constexpr std::uint16_t NEAR_KEY = 2 * NEAR_UNITS;  // fractions are stored NEAR_UNITS ahead
+constexpr double LIMIT = 1000.0;           // |u| and |v| below this: float ulp <= 2^-14
+
+// Round to the nearest integer (ties to even) without a library call; for
+// |t| < 2^51, which the limit keeps far away.
+inline std::int64_t nearest_unit(double t) {
+    constexpr double MAGIC = 0x1.8p52;
+    return static_cast<std::int64_t>((t + MAGIC) - MAGIC);
+}
+
+// value modulo PERIOD source pixels, in [0, PERIOD * ONE).
+template <int PERIOD>
+inline std::uint32_t reduce(std::int64_t value) {
+    constexpr std::int64_t M = std::int64_t{PERIOD} * ONE;
+    return static_cast<std::uint32_t>((value % M + M) % M);
+}
+
+// One axis' column terms, reduced and split. carry_key is the fraction in a
+// form where "the row fraction's key is greater" means the two fractions
+// carry: row + column >= 2^16 exactly when row > 0xFFFF - column, compared as
+// signed 16-bit numbers after flipping both top bits.
+struct Columns {
+    alignas(32) std::uint16_t whole[SCREEN_WIDTH];
+    alignas(32) std::uint16_t fraction[SCREEN_WIDTH];
+    alignas(32) std::int16_t carry_key[SCREEN_WIDTH];
+};
+
+// One axis' row term; whole[1] is one source pixel further, for the columns
+// left of the seam through the source origin.
+struct RowTerm {
+    std::uint16_t whole[2];
+    std::uint16_t fraction;
+    std::int16_t carry_key;
+};
+
+// The columns of a row where P < 0 (exact wherever it matters: the linear
+// model and P differ by under 1 unit, and pixels near P = 0 are redone).
+struct Span {
+    int begin, end;
+};
+
+template <int PERIOD>
+void fill_columns(Columns& columns, double step) {
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        const std::uint32_t value = reduce<PERIOD>(nearest_unit((c - 160) * step));
+        columns.whole[c] = static_cast<std::uint16_t>(value >> 16);
+        columns.fraction[c] = static_cast<std::uint16_t>(value);
+        columns.carry_key[c] = static_cast<std::int16_t>(columns.fraction[c] ^ 0x7FFF);
+    }
+}
+
+// The row term for P = column_term + row_value. The fraction is stored
+// NEAR_UNITS ahead, so "within NEAR_UNITS of an integer" becomes "a fraction
+// sum of at most NEAR_KEY"; it moves no pixel that is not redone.
+template <int PERIOD>
+RowTerm row_term(std::int64_t row_value) {
+    const std::uint32_t value = reduce<PERIOD>(row_value + NEAR_UNITS);
+    RowTerm term;
+    term.whole[0] = static_cast<std::uint16_t>(value >> 16);
+    term.whole[1] = static_cast<std::uint16_t>(term.whole[0] + 1 == PERIOD ? 0 : term.whole[0] + 1);
+    term.fraction = static_cast<std::uint16_t>(value);
+    term.carry_key = static_cast<std::int16_t>(term.fraction ^ 0x8000);
+    return term;
+}
+
+// floor(x) for -1024 <= x < 2^30; off by one only within 2^-42 of an integer.
+inline int floor_small(double x) { return static_cast<int>(x + 1024.0) - 1024; }
+
+// Where (c - 160) * step + row_value < 0 in the row.
+Span negative_span(double step, double inverse_step, std::int64_t row_value) {
+    if (std::fabs(step) < 0x1p-20) return row_value < 0 ? Span{0, SCREEN_WIDTH} : Span{0, 0};
+    double root = 160.0 - static_cast<double>(row_value) * inverse_step;
+    root = root < -1.0 ? -1.0 : (root > SCREEN_WIDTH + 1.0 ? SCREEN_WIDTH + 1.0 : root);
+    auto clamp = [](int c) { return c < 0 ? 0 : (c > SCREEN_WIDTH ? SCREEN_WIDTH : c); };
+    if (step > 0) return Span{0, clamp(-floor_small(-root))};  // c < root
+    return Span{clamp(floor_small(root) + 1), SCREEN_WIDTH};    // c > root
+}
+
+// Sixteen 16-bit lanes (GCC and clang vector extensions: SSE2, AVX2 or
+// WebAssembly SIMD, whichever the clone or target has).
+using Lanes = std::uint16_t __attribute__((vector_size(32)));
+using SignedLanes = std::int16_t __attribute__((vector_size(32)));
+using Quads = std::uint64_t __attribute__((vector_size(32)));
+constexpr int LANES = 16;
+
+inline Lanes splat(std::uint16_t value) {
+    Lanes one{};
+    one[0] = value;
+    return __builtin_shufflevector(one, one, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+inline Lanes min_lanes(Lanes a, Lanes b) { return a < b ? a : b; }
+template <typename V, typename T>
+inline V load(const T* from) {
+    V lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+// 0: a block of 16 columns lies outside the span, 1: inside, 2: across it.
+inline int block_side(Span span, int c0) {
+    if (c0 >= span.begin && c0 + LANES <= span.end) return 1;
+    if (c0 + LANES <= span.begin || c0 >= span.end) return 0;
+    return 2;
+}
+
+// 0, 1, ..., 319.
+constexpr auto COLUMN_INDEX = [] {
+    std::array<std::int16_t, SCREEN_WIDTH> index{};
+    for (int c = 0; c < SCREEN_WIDTH; ++c) index[c] = static_cast<std::int16_t>(c);
+    return index;
+}();
+
+// One axis' row term as lanes, made once a row.
+struct RowLanes {
+    Lanes whole[2], step, fraction;
+    SignedLanes carry_key, begin, end;
+    RowLanes(const RowTerm& row, Span span)
+        : whole{splat(row.whole[0]), splat(row.whole[1])},
+          step(whole[1] - whole[0]),
+          fraction(splat(row.fraction)),
+          carry_key((SignedLanes)splat(static_cast<std::uint16_t>(row.carry_key))),
+          begin((SignedLanes)splat(static_cast<std::uint16_t>(span.begin))),
+          end((SignedLanes)splat(static_cast<std::uint16_t>(span.end))) {}
+};
+
+// The row's whole part for each column of the block from c0.
+inline Lanes row_wholes(const RowLanes& row, Span span, int c0) {
+    const int side = block_side(span, c0);
+    if (side < 2) return row.whole[side];
+    const SignedLanes column = load<SignedLanes>(COLUMN_INDEX.data() + c0);
+    return row.whole[0] + ((Lanes)((column >= row.begin) & (column < row.end)) & row.step);
+}
+
+// The wrapped source positions on one axis for the block from c0.
+template <int PERIOD>
+inline Lanes axis_wholes(const Columns& t, const RowLanes& row, Lanes wholes, int c0) {
+    const SignedLanes carry = row.carry_key > load<SignedLanes>(t.carry_key + c0);
+    const Lanes sum = load<Lanes>(t.whole + c0) + wholes - (Lanes)carry;  // < 2 * PERIOD
+    return min_lanes(sum, sum - static_cast<std::uint16_t>(PERIOD));
+}
+
+// One row's source offsets; returns the smallest fraction key and leaves
+// every pixel's key in `key`.
+RINGZOOM_VECTOR_CLONES
+std::uint16_t row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru_term, const RowTerm& rv_term,
+                          Span nu, Span nv, std::uint16_t* __restrict offset, std::uint16_t* __restrict key) {
+    const RowLanes ru(ru_term, nu), rv(rv_term, nv);
+    Lanes lowest = splat(0xFFFF);
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
+        const Lanes sx = axis_wholes<SCREEN_WIDTH>(cu, ru, row_wholes(ru, nu, c0), c0);
+        const Lanes sy = axis_wholes<SCREEN_HEIGHT>(cv, rv, row_wholes(rv, nv, c0), c0);
+        const Lanes o = sy * static_cast<std::uint16_t>(SCREEN_WIDTH) + sx;
+        std::memcpy(offset + c0, &o, sizeof o);
+        const Lanes k = min_lanes(load<Lanes>(cu.fraction + c0) + ru.fraction,
+                                  load<Lanes>(cv.fraction + c0) + rv.fraction);
+        std::memcpy(key + c0, &k, sizeof k);
+        lowest = min_lanes(lowest, k);
+    }
+    std::uint16_t result = 0xFFFF;
+    for (int i = 0; i < LANES; ++i) result = lowest[i] < result ? lowest[i] : result;
+    return result;
+}
+
+// Four offsets a load; the bytes are stored one by one (fewer instructions
+// than assembling them, which this loop is bound by).
+RINGZOOM_VECTOR_CLONES
+void gather_row(const std::uint8_t* __restrict src, const std::uint16_t* __restrict offset,
+                std::uint8_t* __restrict out) {
+    for (int c = 0; c < SCREEN_WIDTH; c += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, offset + c, sizeof four);
+        out[c] = src[four & 0xFFFF];
+        out[c + 1] = src[(four >> 16) & 0xFFFF];
+        out[c + 2] = src[(four >> 32) & 0xFFFF];
+        out[c + 3] = src[four >> 48];
+    }
+}
+
+struct Frame64 {
+    double ca, sa, zoom;
+};
+
+// The pixels of the row too near an integer, again with the reference's
+// float u and v.
+void redo_near_pixels(const Frame64& f, const std::uint8_t* src, int r, const std::uint16_t* key,
+                      std::uint8_t* out) {
+    const double y = r - 100;
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
+        std::uint16_t lowest = 0xFFFF;
+        for (int i = 0; i < LANES; ++i) lowest = key[c0 + i] < lowest ? key[c0 + i] : lowest;
+        if (lowest > NEAR_KEY) continue;
+        for (int c = c0; c < c0 + LANES; ++c) {
+            if (key[c] > NEAR_KEY) continue;
+            const double x = c - 160;
+            const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
+            const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
+            out[c] = src[source_offset(u, v)];
+        }
+    }
+}
+
+}  // namespace
+
+bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale) {
+    const Frame64 f{cosine(static_cast<double>(angle)), sine(static_cast<double>(angle)), scale};
+    // |u| <= |zoom| (160 |cos| + 100 |sin|), |v| <= |zoom| (160 |sin| + 100 |cos|); false for NaN.
+    const double reach_u = std::fabs(f.zoom) * (160.0 * std::fabs(f.ca) + 100.0 * std::fabs(f.sa));
+    const double reach_v = std::fabs(f.zoom) * (160.0 * std::fabs(f.sa) + 100.0 * std::fabs(f.ca));
+    if (!(reach_u < LIMIT && reach_v < LIMIT)) return false;
+
+    // u = x * a - y * b and v = x * b + y * a, in units.
+    const double a = f.zoom * f.ca * ONE, b = f.zoom * f.sa * ONE;
+    const double inverse_a = 1.0 / a, inverse_b = 1.0 / b;  // used only when not tiny
+    Columns cu, cv;
+    fill_columns<SCREEN_WIDTH>(cu, a);
+    fill_columns<SCREEN_HEIGHT>(cv, b);
+    alignas(32) std::uint16_t offset[SCREEN_WIDTH], key[SCREEN_WIDTH];
+    for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+        const double y = r - 100;
+        const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
+        const std::int64_t v_row = nearest_unit(y * a) + std::int64_t{100} * ONE;
+        const RowTerm ru = row_term<SCREEN_WIDTH>(u_row), rv = row_term<SCREEN_HEIGHT>(v_row);
+        const Span nu = negative_span(a, inverse_a, u_row), nv = negative_span(b, inverse_b, v_row);
+        std::uint8_t* out = &dst[r * SCREEN_WIDTH];
+        const bool near = row_offsets(cu, cv, ru, rv, nu, nv, offset, key) <= NEAR_KEY;
+        gather_row(src.data(), offset, out);
+        if (near) redo_near_pixels(f, src.data(), r, key, out);
+    }
+    return true;
+}
+
+}  // namespace ringzoom
