@@ -92,8 +92,9 @@ inline std::uint32_t float_bits(float value) {
 
 constexpr int CHUNK = 32;  // pixels of a row checked together
 
-inline std::uint32_t fraction_field(float s128, float q) {
-    return (float_bits(s128 * q + 384.0f) - (W_BASE - 2)) & 0x7FFF;  // two roundings: contraction is off
+// The fraction field of w = float(S * Q) + 384, from the product.
+inline std::uint32_t fraction_field(float product) {
+    return (float_bits(product + 384.0f) - (W_BASE - 2)) & 0x7FFF;
 }
 
 // One row of pixels from one table row of each family, both read forward.
@@ -115,13 +116,34 @@ std::uint32_t ring_row(std::uint8_t* __restrict out, const float* __restrict s12
     return untrusted;
 }
 
-// Redoes, with the double formula, each pixel of the marked chunks that
-// ring_row could not trust.
+// The pixel where 128 s q is too small to move w off 384 (the ring zero
+// lines, where the factor that vanishes is set by the error of PI): v is
+// (p + 128) + p with p = 64 s q, which is 128 when p >= 0 or p >= -2^-47 and
+// 127 below that (128 + p rounds down from there). The float product has p's
+// sign and is 2p within a few float ulps. Returns -1 where it is too close
+// to tell.
+inline int pixel_on_a_zero_line(float product) {
+    if (!(product < 0.0f)) return 128;  // also -0: an underflow of a tiny p
+    if (product < -0x1p-45f) return 127;
+    if (product > -0x1p-48f) return 128;
+    return -1;
+}
+
+// Redoes each pixel of the marked chunks that ring_row could not trust:
+// zero-line pixels by the sign of the product, the rest with the double
+// formula.
 void redo_untrusted(std::uint8_t* out, DistanceTable::Row s, DistanceTable::Row q, std::uint32_t untrusted) {
     for (int chunk = 0; untrusted != 0; ++chunk, untrusted >>= 1) {
         if ((untrusted & 1) == 0) continue;
         for (int c = chunk * CHUNK; c < (chunk + 1) * CHUNK; ++c) {
-            if (fraction_field(s.approximate[c], q.approximate[c]) > NEAR_FRACTION) continue;
+            const float approximate = s.approximate[c] * q.approximate[c];
+            if (fraction_field(approximate) > NEAR_FRACTION) continue;
+            if (approximate + 384.0f == 384.0f) {
+                if (const int pixel = pixel_on_a_zero_line(approximate); pixel >= 0) {
+                    out[c] = static_cast<std::uint8_t>(pixel);
+                    continue;
+                }
+            }
             const double product = s.exact[c] * q.exact[c];  // (64 * s) * q
             const double v = (product + 128.0) + product;
             out[c] = static_cast<std::uint8_t>(static_cast<int>(v));

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/gather_row.hpp"
 #include "effects/rotozoom.hpp"
 #include "effects/trig.hpp"
 #include "effects/vector_clones.hpp"
@@ -45,11 +46,12 @@ inline std::int64_t nearest_unit(double t) {
     return static_cast<std::int64_t>((t + MAGIC) - MAGIC);
 }
 
-// value modulo PERIOD source pixels, in [0, PERIOD * ONE).
+// value modulo PERIOD source pixels, in [0, PERIOD * ONE), for the values
+// the limit allows (|value| < 2^27).
 template <int PERIOD>
 inline std::uint32_t reduce(std::int64_t value) {
-    constexpr std::int64_t M = std::int64_t{PERIOD} * ONE;
-    return static_cast<std::uint32_t>((value % M + M) % M);
+    constexpr std::uint32_t M = PERIOD * ONE, LIFT = 8 * M;  // LIFT > 2^27
+    return static_cast<std::uint32_t>(value + LIFT) % M;
 }
 
 // One axis' column terms, reduced and split. carry_key is the fraction in a
@@ -176,11 +178,16 @@ inline Lanes axis_wholes(const Columns& t, const RowLanes& row, Lanes wholes, in
     return min_lanes(sum, sum - static_cast<std::uint16_t>(PERIOD));
 }
 
-// One row's source offsets; returns the smallest fraction key and leaves
-// every pixel's key in `key`.
+// The smaller of the two fraction sums of each column of the block from c0:
+// at most NEAR_KEY, and the pixel is too near an integer on some axis.
+inline Lanes fraction_keys(const Columns& cu, const Columns& cv, const RowLanes& ru, const RowLanes& rv, int c0) {
+    return min_lanes(load<Lanes>(cu.fraction + c0) + ru.fraction, load<Lanes>(cv.fraction + c0) + rv.fraction);
+}
+
+// One row's source offsets; returns the smallest fraction key.
 RINGZOOM_VECTOR_CLONES
 std::uint16_t row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru_term, const RowTerm& rv_term,
-                          Span nu, Span nv, std::uint16_t* __restrict offset, std::uint16_t* __restrict key) {
+                          Span nu, Span nv, std::uint16_t* __restrict offset) {
     const RowLanes ru(ru_term, nu), rv(rv_term, nv);
     Lanes lowest = splat(0xFFFF);
     for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
@@ -188,29 +195,11 @@ std::uint16_t row_offsets(const Columns& cu, const Columns& cv, const RowTerm& r
         const Lanes sy = axis_wholes<SCREEN_HEIGHT>(cv, rv, row_wholes(rv, nv, c0), c0);
         const Lanes o = sy * static_cast<std::uint16_t>(SCREEN_WIDTH) + sx;
         std::memcpy(offset + c0, &o, sizeof o);
-        const Lanes k = min_lanes(load<Lanes>(cu.fraction + c0) + ru.fraction,
-                                  load<Lanes>(cv.fraction + c0) + rv.fraction);
-        std::memcpy(key + c0, &k, sizeof k);
-        lowest = min_lanes(lowest, k);
+        lowest = min_lanes(lowest, fraction_keys(cu, cv, ru, rv, c0));
     }
     std::uint16_t result = 0xFFFF;
     for (int i = 0; i < LANES; ++i) result = lowest[i] < result ? lowest[i] : result;
     return result;
-}
-
-// Four offsets a load; the bytes are stored one by one (fewer instructions
-// than assembling them, which this loop is bound by).
-RINGZOOM_VECTOR_CLONES
-void gather_row(const std::uint8_t* __restrict src, const std::uint16_t* __restrict offset,
-                std::uint8_t* __restrict out) {
-    for (int c = 0; c < SCREEN_WIDTH; c += 4) {
-        std::uint64_t four;
-        std::memcpy(&four, offset + c, sizeof four);
-        out[c] = src[four & 0xFFFF];
-        out[c + 1] = src[(four >> 16) & 0xFFFF];
-        out[c + 2] = src[(four >> 32) & 0xFFFF];
-        out[c + 3] = src[four >> 48];
-    }
 }
 
 struct Frame64 {
@@ -219,19 +208,21 @@ struct Frame64 {
 
 // The pixels of the row too near an integer, again with the reference's
 // float u and v.
-void redo_near_pixels(const Frame64& f, const std::uint8_t* src, int r, const std::uint16_t* key,
-                      std::uint8_t* out) {
+RINGZOOM_VECTOR_CLONES
+void redo_near_pixels(const Frame64& f, const Columns& cu, const Columns& cv, const RowTerm& ru_term,
+                      const RowTerm& rv_term, const std::uint8_t* src, int r, std::uint8_t* out) {
+    const RowLanes ru(ru_term, Span{0, 0}), rv(rv_term, Span{0, 0});
     const double y = r - 100;
     for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
-        std::uint16_t lowest = 0xFFFF;
-        for (int i = 0; i < LANES; ++i) lowest = key[c0 + i] < lowest ? key[c0 + i] : lowest;
-        if (lowest > NEAR_KEY) continue;
-        for (int c = c0; c < c0 + LANES; ++c) {
-            if (key[c] > NEAR_KEY) continue;
-            const double x = c - 160;
+        const Lanes keys = fraction_keys(cu, cv, ru, rv, c0);
+        const Quads near = (Quads)(keys <= splat(NEAR_KEY));
+        if ((near[0] | near[1] | near[2] | near[3]) == 0) continue;
+        for (int i = 0; i < LANES; ++i) {
+            if (keys[i] > NEAR_KEY) continue;
+            const double x = c0 + i - 160;
             const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
             const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
-            out[c] = src[source_offset(u, v)];
+            out[c0 + i] = src[source_offset(u, v)];
         }
     }
 }
@@ -251,7 +242,7 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
     Columns cu, cv;
     fill_columns<SCREEN_WIDTH>(cu, a);
     fill_columns<SCREEN_HEIGHT>(cv, b);
-    alignas(32) std::uint16_t offset[SCREEN_WIDTH], key[SCREEN_WIDTH];
+    alignas(32) std::uint16_t offset[SCREEN_WIDTH];
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const double y = r - 100;
         const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
@@ -259,9 +250,9 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         const RowTerm ru = row_term<SCREEN_WIDTH>(u_row), rv = row_term<SCREEN_HEIGHT>(v_row);
         const Span nu = negative_span(a, inverse_a, u_row), nv = negative_span(b, inverse_b, v_row);
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
-        const bool near = row_offsets(cu, cv, ru, rv, nu, nv, offset, key) <= NEAR_KEY;
+        const bool near = row_offsets(cu, cv, ru, rv, nu, nv, offset) <= NEAR_KEY;
         gather_row(src.data(), offset, out);
-        if (near) redo_near_pixels(f, src.data(), r, key, out);
+        if (near) redo_near_pixels(f, cu, cv, ru, rv, src.data(), r, out);
     }
     return true;
 }
