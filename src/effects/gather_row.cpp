@@ -4,11 +4,6 @@
 
 #include "ringzoom/types.hpp"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define RINGZOOM_GATHER_SSE41 1
-#endif
-
 namespace ringzoom {
 
 void gather_row_portable(const std::uint8_t* __restrict src, const std::uint16_t* __restrict offset,
@@ -27,31 +22,13 @@ void gather_row_portable(const std::uint8_t* __restrict src, const std::uint16_t
 
 namespace {
 
-// Eight bytes, from the offsets in `first` and `second`, into the low half of
-// a vector: a chain of byte inserts, so no byte store per pixel.
-__attribute__((target("sse4.1"))) inline __m128i eight_bytes(const std::uint8_t* src, std::uint64_t first,
-                                                             std::uint64_t second) {
-    __m128i bytes = _mm_cvtsi32_si128(src[first & 0xFFFF]);
-    bytes = _mm_insert_epi8(bytes, src[(first >> 16) & 0xFFFF], 1);
-    bytes = _mm_insert_epi8(bytes, src[(first >> 32) & 0xFFFF], 2);
-    bytes = _mm_insert_epi8(bytes, src[first >> 48], 3);
-    bytes = _mm_insert_epi8(bytes, src[second & 0xFFFF], 4);
-    bytes = _mm_insert_epi8(bytes, src[(second >> 16) & 0xFFFF], 5);
-    bytes = _mm_insert_epi8(bytes, src[(second >> 32) & 0xFFFF], 6);
-    bytes = _mm_insert_epi8(bytes, src[second >> 48], 7);
-    return bytes;
-}
-
 __attribute__((target("sse4.1"))) void gather_row_sse41(const std::uint8_t* __restrict src,
                                                        const std::uint16_t* __restrict offset,
                                                        std::uint8_t* __restrict out) {
     for (int c = 0; c < SCREEN_WIDTH; c += 16) {
         std::uint64_t q[4];
         std::memcpy(q, offset + c, sizeof q);
-        // Two independent chains, joined at the end.
-        const __m128i low = eight_bytes(src, q[0], q[1]);
-        const __m128i high = eight_bytes(src, q[2], q[3]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_unpacklo_epi64(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), gather_sixteen(src, q[0], q[1], q[2], q[3]));
     }
 }
 

@@ -184,22 +184,73 @@ inline Lanes fraction_keys(const Columns& cu, const Columns& cv, const RowLanes&
     return min_lanes(load<Lanes>(cu.fraction + c0) + ru.fraction, load<Lanes>(cv.fraction + c0) + rv.fraction);
 }
 
-// One row's source offsets; returns the smallest fraction key.
-RINGZOOM_VECTOR_CLONES
-std::uint16_t row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru_term, const RowTerm& rv_term,
-                          Span nu, Span nv, std::uint16_t* __restrict offset) {
+// One row, a block of 16 columns at a time: the source offsets go to `sink`;
+// returns the smallest fraction key.
+template <typename Sink>
+[[gnu::always_inline]] inline std::uint16_t row_blocks(const Columns& cu, const Columns& cv, const RowTerm& ru_term,
+                                                       const RowTerm& rv_term, Span nu, Span nv, const Sink& sink) {
     const RowLanes ru(ru_term, nu), rv(rv_term, nv);
     Lanes lowest = splat(0xFFFF);
     for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
         const Lanes sx = axis_wholes<SCREEN_WIDTH>(cu, ru, row_wholes(ru, nu, c0), c0);
         const Lanes sy = axis_wholes<SCREEN_HEIGHT>(cv, rv, row_wholes(rv, nv, c0), c0);
-        const Lanes o = sy * static_cast<std::uint16_t>(SCREEN_WIDTH) + sx;
-        std::memcpy(offset + c0, &o, sizeof o);
+        sink(c0, sy * static_cast<std::uint16_t>(SCREEN_WIDTH) + sx);
         lowest = min_lanes(lowest, fraction_keys(cu, cv, ru, rv, c0));
     }
     std::uint16_t result = 0xFFFF;
     for (int i = 0; i < LANES; ++i) result = lowest[i] < result ? lowest[i] : result;
     return result;
+}
+
+struct OffsetSink {
+    std::uint16_t* offset;
+    void operator()(int c0, Lanes o) const { std::memcpy(offset + c0, &o, sizeof o); }
+};
+
+// A row's source offsets, for gather_row.
+RINGZOOM_VECTOR_CLONES
+std::uint16_t row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv, Span nu,
+                          Span nv, std::uint16_t* __restrict offset) {
+    return row_blocks(cu, cv, ru, rv, nu, nv, OffsetSink{offset});
+}
+
+#ifdef RINGZOOM_GATHER_SSE41
+// With AVX2, each block's bytes are gathered as soon as its offsets are
+// known, straight from the vector: the offset arithmetic and the byte loads
+// use different execution units and overlap.
+struct GatherSink {
+    const std::uint8_t* src;
+    std::uint8_t* out;
+    __attribute__((target("avx2"))) void operator()(int c0, Lanes o) const {
+        const Quads q = (Quads)o;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c0), gather_sixteen(src, q[0], q[1], q[2], q[3]));
+    }
+};
+
+__attribute__((target("avx2"))) std::uint16_t rotozoom_row_avx2(const std::uint8_t* src, const Columns& cu,
+                                                                const Columns& cv, const RowTerm& ru,
+                                                                const RowTerm& rv, Span nu, Span nv,
+                                                                std::uint8_t* out) {
+    return row_blocks(cu, cv, ru, rv, nu, nv, GatherSink{src, out});
+}
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// One row of the frame; returns the smallest fraction key.
+std::uint16_t rotozoom_row(const std::uint8_t* src, const Columns& cu, const Columns& cv, const RowTerm& ru,
+                           const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
+#ifdef RINGZOOM_GATHER_SSE41
+    static const bool fused = has_avx2();
+    if (fused) return rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
+#endif
+    alignas(32) std::uint16_t offset[SCREEN_WIDTH];
+    const std::uint16_t lowest = row_offsets(cu, cv, ru, rv, nu, nv, offset);
+    gather_row(src, offset, out);
+    return lowest;
 }
 
 struct Frame64 {
@@ -242,7 +293,6 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
     Columns cu, cv;
     fill_columns<SCREEN_WIDTH>(cu, a);
     fill_columns<SCREEN_HEIGHT>(cv, b);
-    alignas(32) std::uint16_t offset[SCREEN_WIDTH];
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const double y = r - 100;
         const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
@@ -250,9 +300,8 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         const RowTerm ru = row_term<SCREEN_WIDTH>(u_row), rv = row_term<SCREEN_HEIGHT>(v_row);
         const Span nu = negative_span(a, inverse_a, u_row), nv = negative_span(b, inverse_b, v_row);
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
-        const bool near = row_offsets(cu, cv, ru, rv, nu, nv, offset) <= NEAR_KEY;
-        gather_row(src.data(), offset, out);
-        if (near) redo_near_pixels(f, cu, cv, ru, rv, src.data(), r, out);
+        if (rotozoom_row(src.data(), cu, cv, ru, rv, nu, nv, out) <= NEAR_KEY)
+            redo_near_pixels(f, cu, cv, ru, rv, src.data(), r, out);
     }
     return true;
 }
