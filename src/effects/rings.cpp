@@ -1,10 +1,13 @@
 // The production ring field. The sine of the first family and the cosine of
 // the second depend only on the integer squared distance dx*dx + dy*dy, so
-// they are computed once, by the same formula as the reference, into tables
-// indexed by (dy, dx); a row of the frame then reads one table row of each
-// family in order, and only the product and the mapping to an index remain
-// per pixel. The tables cover the motion path with room to spare; any other
-// input takes the reference formula, so every input stays exact.
+// they are computed once, by the same formula as the reference, into float
+// tables indexed by (dy, dx); a row of the frame then reads one table row of
+// each family in order, and only a float product and sum remain per pixel.
+// The float result has a known error bound, so it gives the formula's index
+// wherever it is not within that bound of an integer; the few pixels that
+// are get the formula's own arithmetic. The tables cover the motion path
+// with room to spare; any other input takes the reference formula, so every
+// input stays exact.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,30 +22,20 @@ namespace ringzoom {
 namespace {
 
 // One family's table: value(dx, dy) for |dx| <= max_dx (mirrored, so a row
-// reads forward) and 0 <= |dy| <= max_dy, as the double the formula gives
-// and as the nearest float.
+// reads forward) and 0 <= |dy| <= max_dy, as the float nearest the formula's
+// double.
 class DistanceTable {
 public:
-    struct Row {
-        const double* exact;
-        const float* approximate;
-    };
     DistanceTable(int max_dx, int max_dy, bool of_sine) : max_dx_(max_dx), max_dy_(max_dy), stride_(2 * max_dx + 1) {
-        const std::size_t size = static_cast<std::size_t>(stride_) * (max_dy + 1);
-        exact_.resize(size);
-        approximate_.resize(size);
+        values_.resize(static_cast<std::size_t>(stride_) * (max_dy + 1));
         for (int dy = 0; dy <= max_dy; ++dy) {
-            const std::size_t centre = static_cast<std::size_t>(dy) * stride_ + max_dx;
+            float* row = &values_[static_cast<std::size_t>(dy) * stride_ + max_dx];
             for (int dx = 0; dx <= max_dx; ++dx) {
                 const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-                // The sine is kept as 64 * s: exact (a power of two, and s is
-                // never subnormal), and the product 64 * s * q starts with it.
-                const double value = of_sine ? 64.0 * sine(PI * d / 180.0) : cosine(PI * d / 180.0);
-                exact_[centre + dx] = exact_[centre - dx] = value;
-                // As a float, the sine is 128 * s: 128 + 128 * s * q is then
+                // The sine is kept as 128 * s, so 128 + 128 * s * q takes
                 // one product and one sum.
-                const float approximate = static_cast<float>(of_sine ? 2.0 * value : value);
-                approximate_[centre + dx] = approximate_[centre - dx] = approximate;
+                const double value = of_sine ? 128.0 * sine(PI * d / 180.0) : cosine(PI * d / 180.0);
+                row[dx] = row[-dx] = static_cast<float>(value);
             }
         }
     }
@@ -50,15 +43,13 @@ public:
         return dx_low >= -max_dx_ && dx_high <= max_dx_ && dy_low >= -max_dy_ && dy_high <= max_dy_;
     }
     // The row for `dy`, positioned so that [dx] is the entry for dx.
-    Row row(int dy, int shift) const {
-        const std::size_t at = static_cast<std::size_t>(std::abs(dy)) * stride_ + max_dx_ + shift;
-        return Row{&exact_[at], &approximate_[at]};
+    const float* row(int dy) const {
+        return &values_[static_cast<std::size_t>(std::abs(dy)) * stride_ + max_dx_];
     }
 
 private:
     int max_dx_, max_dy_, stride_;
-    std::vector<double> exact_;
-    std::vector<float> approximate_;
+    std::vector<float> values_;
 };
 
 // The motion path keeps dx1 in -19..340, dy1 in -19..220 (first family) and
@@ -73,14 +64,16 @@ const DistanceTable& cosine_table() {
 }
 
 // The pixel is 128 + 128 * s * q, found in single precision as
-// w = float(float(S * Q) + 384) with S = float(128 s), Q = float(q). The two
-// table roundings and the two float roundings put w within one unit of 2^-15
-// of the exact 384 + 128 s q (the double formula is within 1e-13 of that),
-// and w <= 512. In [256, 512] a float's low 15 mantissa bits are the fraction
-// in units of 2^-15 and the bits above count the integers from 256. So unless
-// w is within 2 units of an integer, its integer part is the formula's;
-// `bits - (W_BASE - 2)` puts that integer at bit 15 and makes "within 2 units"
-// a fraction field of at most 4. Such pixels (about one in 6500) are redone.
+// w = float(float(S * Q) + 384) with S = float(128 s), Q = float(q). In units
+// of 2^-15 the table roundings move S * Q by at most 0.5, the product's
+// rounding by 0.25 and the sum's by 0.5: w is within 1.25 units of the exact
+// 384 + 128 s q (the double formula is within 1e-13 of that), and w <= 512.
+// In [256, 512] a float's low 15 mantissa bits are the fraction in units of
+// 2^-15 and the bits above count the integers from 256. So where w is 2 or
+// more units from an integer, its integer part is the formula's;
+// `bits - (W_BASE - 2)` puts that integer at bit 15 and makes "within 2
+// units" a fraction field of at most 4 (also for w just below 256, where a
+// unit is two float steps). Such pixels, about 24 a frame, are redone.
 constexpr std::uint32_t W_BASE = 0x43800000u;  // the bits of 256.0f
 constexpr std::uint32_t NEAR_FRACTION = 4;
 
@@ -129,14 +122,21 @@ inline int pixel_on_a_zero_line(float product) {
     return -1;
 }
 
+// Where a row starts in each family: pixel c has dx1 = dx1_at_0 - c, dy1,
+// dx2 = dx2_at_0 + c, dy2.
+struct RowStart {
+    int dx1_at_0, dy1, dx2_at_0, dy2;
+};
+
 // Redoes each pixel of the marked chunks that ring_row could not trust:
-// zero-line pixels by the sign of the product, the rest with the double
-// formula.
-void redo_untrusted(std::uint8_t* out, DistanceTable::Row s, DistanceTable::Row q, std::uint32_t untrusted) {
+// zero-line pixels by the sign of the product, the rest (about 8 a frame)
+// with the direct formula.
+void redo_untrusted(std::uint8_t* out, const float* s128_row, const float* q_row, RowStart at,
+                    std::uint32_t untrusted) {
     for (int chunk = 0; untrusted != 0; ++chunk, untrusted >>= 1) {
         if ((untrusted & 1) == 0) continue;
         for (int c = chunk * CHUNK; c < (chunk + 1) * CHUNK; ++c) {
-            const float approximate = s.approximate[c] * q.approximate[c];
+            const float approximate = s128_row[c] * q_row[c];
             if (fraction_field(approximate) > NEAR_FRACTION) continue;
             if (approximate + 384.0f == 384.0f) {
                 if (const int pixel = pixel_on_a_zero_line(approximate); pixel >= 0) {
@@ -144,9 +144,8 @@ void redo_untrusted(std::uint8_t* out, DistanceTable::Row s, DistanceTable::Row 
                     continue;
                 }
             }
-            const double product = s.exact[c] * q.exact[c];  // (64 * s) * q
-            const double v = (product + 128.0) + product;
-            out[c] = static_cast<std::uint8_t>(static_cast<int>(v));
+            const std::int64_t dx1 = at.dx1_at_0 - c, dx2 = at.dx2_at_0 + c;
+            out[c] = ring_pixel(dx1 * dx1 + std::int64_t{at.dy1} * at.dy1, dx2 * dx2 + std::int64_t{at.dy2} * at.dy2);
         }
     }
 }
@@ -173,11 +172,11 @@ void render_rings(Frame& out, std::int16_t x1, std::int16_t y1, std::int16_t x2,
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         // The sine table is symmetric in dx, so dx1 = dx1_at_0 - c reads as
         // -dx1_at_0 + c: forward, like the cosine row.
-        const DistanceTable::Row s_row = sines.row(dy1_at_0 - r, -dx1_at_0);
-        const DistanceTable::Row q_row = cosines.row(dy2_at_0 + r, dx2_at_0);
+        const float* s_row = sines.row(dy1_at_0 - r) - dx1_at_0;
+        const float* q_row = cosines.row(dy2_at_0 + r) + dx2_at_0;
         std::uint8_t* row = &out[r * SCREEN_WIDTH];
-        if (const std::uint32_t untrusted = ring_row(row, s_row.approximate, q_row.approximate))
-            redo_untrusted(row, s_row, q_row, untrusted);
+        if (const std::uint32_t untrusted = ring_row(row, s_row, q_row))
+            redo_untrusted(row, s_row, q_row, RowStart{dx1_at_0, dy1_at_0 - r, dx2_at_0, dy2_at_0 + r}, untrusted);
     }
 }
 

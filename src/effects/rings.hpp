@@ -20,7 +20,7 @@ void render_rings_reference(Frame& out, std::int16_t x1, std::int16_t y1, std::i
                             std::int16_t y2);
 
 // Builds the lookup tables of render_rings now rather than at its first call
-// (a few milliseconds, about 2 MB).
+// (a few milliseconds, about 1 MB).
 void prepare_ring_tables();
 
 // One pixel of the ring field from its integer squared distances.
