@@ -17,9 +17,12 @@
 // are found from the sum of the fractions and redone with the reference.
 #include "effects/rotozoom_fixed_point.hpp"
 
-// The vector helpers below are all inlined into the cloned row kernel, so
-// their vector ABI never matters.
+// The vector helpers below are always inlined into the row kernels: called
+// across a target boundary (a baseline helper from an AVX2 kernel), a 32-byte
+// vector would be passed in the wrong registers. So their vector ABI never
+// matters.
 #pragma GCC diagnostic ignored "-Wpsabi"
+#define LANES_INLINE [[gnu::always_inline]] inline
 
 #include <array>
 #include <cmath>
@@ -122,14 +125,14 @@ using SignedLanes = std::int16_t __attribute__((vector_size(32)));
 using Quads = std::uint64_t __attribute__((vector_size(32)));
 constexpr int LANES = 16;
 
-inline Lanes splat(std::uint16_t value) {
+LANES_INLINE Lanes splat(std::uint16_t value) {
     Lanes one{};
     one[0] = value;
     return __builtin_shufflevector(one, one, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
-inline Lanes min_lanes(Lanes a, Lanes b) { return a < b ? a : b; }
+LANES_INLINE Lanes min_lanes(Lanes a, Lanes b) { return a < b ? a : b; }
 template <typename V, typename T>
-inline V load(const T* from) {
+LANES_INLINE V load(const T* from) {
     V lanes;
     std::memcpy(&lanes, from, sizeof lanes);
     return lanes;
@@ -153,7 +156,7 @@ constexpr auto COLUMN_INDEX = [] {
 struct RowLanes {
     Lanes whole[2], step, fraction;
     SignedLanes carry_key, begin, end;
-    RowLanes(const RowTerm& row, Span span)
+    LANES_INLINE RowLanes(const RowTerm& row, Span span)
         : whole{splat(row.whole[0]), splat(row.whole[1])},
           step(whole[1] - whole[0]),
           fraction(splat(row.fraction)),
@@ -163,7 +166,7 @@ struct RowLanes {
 };
 
 // The row's whole part for each column of the block from c0.
-inline Lanes row_wholes(const RowLanes& row, Span span, int c0) {
+LANES_INLINE Lanes row_wholes(const RowLanes& row, Span span, int c0) {
     const int side = block_side(span, c0);
     if (side < 2) return row.whole[side];
     const SignedLanes column = load<SignedLanes>(COLUMN_INDEX.data() + c0);
@@ -172,7 +175,7 @@ inline Lanes row_wholes(const RowLanes& row, Span span, int c0) {
 
 // The wrapped source positions on one axis for the block from c0.
 template <int PERIOD>
-inline Lanes axis_wholes(const Columns& t, const RowLanes& row, Lanes wholes, int c0) {
+LANES_INLINE Lanes axis_wholes(const Columns& t, const RowLanes& row, Lanes wholes, int c0) {
     const SignedLanes carry = row.carry_key > load<SignedLanes>(t.carry_key + c0);
     const Lanes sum = load<Lanes>(t.whole + c0) + wholes - (Lanes)carry;  // < 2 * PERIOD
     return min_lanes(sum, sum - static_cast<std::uint16_t>(PERIOD));
@@ -180,14 +183,14 @@ inline Lanes axis_wholes(const Columns& t, const RowLanes& row, Lanes wholes, in
 
 // The smaller of the two fraction sums of each column of the block from c0:
 // at most NEAR_KEY, and the pixel is too near an integer on some axis.
-inline Lanes fraction_keys(const Columns& cu, const Columns& cv, const RowLanes& ru, const RowLanes& rv, int c0) {
+LANES_INLINE Lanes fraction_keys(const Columns& cu, const Columns& cv, const RowLanes& ru, const RowLanes& rv, int c0) {
     return min_lanes(load<Lanes>(cu.fraction + c0) + ru.fraction, load<Lanes>(cv.fraction + c0) + rv.fraction);
 }
 
 // One row, a block of 16 columns at a time: the source offsets go to `sink`;
 // returns the smallest fraction key.
 template <typename Sink>
-[[gnu::always_inline]] inline std::uint16_t row_blocks(const Columns& cu, const Columns& cv, const RowTerm& ru_term,
+LANES_INLINE std::uint16_t row_blocks(const Columns& cu, const Columns& cv, const RowTerm& ru_term,
                                                        const RowTerm& rv_term, Span nu, Span nv, const Sink& sink) {
     const RowLanes ru(ru_term, nu), rv(rv_term, nv);
     Lanes lowest = splat(0xFFFF);
@@ -204,7 +207,7 @@ template <typename Sink>
 
 struct OffsetSink {
     std::uint16_t* offset;
-    void operator()(int c0, Lanes o) const { std::memcpy(offset + c0, &o, sizeof o); }
+    LANES_INLINE void operator()(int c0, const Lanes& o) const { std::memcpy(offset + c0, &o, sizeof o); }
 };
 
 // A row's source offsets, for gather_row.
@@ -221,7 +224,7 @@ std::uint16_t row_offsets(const Columns& cu, const Columns& cv, const RowTerm& r
 struct GatherSink {
     const std::uint8_t* src;
     std::uint8_t* out;
-    __attribute__((target("avx2"))) void operator()(int c0, Lanes o) const {
+    __attribute__((target("avx2"))) void operator()(int c0, const Lanes& o) const {
         const Quads q = (Quads)o;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c0), gather_sixteen(src, q[0], q[1], q[2], q[3]));
     }
