@@ -3,8 +3,13 @@
 // the motion path. Google Benchmark flags work as usual; after the runs a
 // short table compares the two (on standard error when the output is json
 // or csv, so that stays machine-readable).
+//
+// Unless --benchmark_repetitions is given, each benchmark runs 5 times and
+// the table takes the fastest: on a shared machine the slow runs measure
+// the neighbours, and both kernels get the same treatment.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -145,8 +150,13 @@ public:
     }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                micros_[run.benchmark_name()] = run.GetAdjustedRealTime() * unit_to_micros(run.time_unit);
+            if (run.error_occurred) continue;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (run.run_type != Run::RT_Iteration && !fastest) continue;
+            const std::string name = run.run_name.function_name;
+            const double micros = run.GetAdjustedRealTime() * unit_to_micros(run.time_unit);
+            const auto it = micros_.find(name);
+            if (it == micros_.end() || micros < it->second) micros_[name] = micros;
         }
         inner_->ReportRuns(runs);
     }
@@ -196,10 +206,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool machine_readable = false;
+    bool machine_readable = false, repetitions_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") machine_readable = true;
+        if (arg.rfind("--benchmark_repetitions=", 0) == 0) repetitions_given = true;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -207,17 +218,23 @@ int main(int argc, char** argv) {
     prepare_ring_tables();
     path();
     const auto us = benchmark::kMicrosecond;
-    benchmark::RegisterBenchmark("motion_step", motion_step);
-    benchmark::RegisterBenchmark("ring_field/reference", ring_field, REFERENCE)->Unit(us);
-    benchmark::RegisterBenchmark("ring_field/production", ring_field, PRODUCTION)->Unit(us);
-    benchmark::RegisterBenchmark("copy", copy_frame)->Unit(us);
-    benchmark::RegisterBenchmark("rotozoom/reference", rotozoomer, REFERENCE)->Unit(us);
-    benchmark::RegisterBenchmark("rotozoom/production", rotozoomer, PRODUCTION)->Unit(us);
-    benchmark::RegisterBenchmark("blend", blend)->Unit(us);
-    benchmark::RegisterBenchmark("present", present)->Unit(us);
-    benchmark::RegisterBenchmark("clear", clear)->Unit(us);
-    benchmark::RegisterBenchmark("frame/reference", whole_frame, REFERENCE)->Unit(us);
-    benchmark::RegisterBenchmark("frame/production", whole_frame, PRODUCTION)->Unit(us);
+    std::vector<benchmark::internal::Benchmark*> all = {
+        benchmark::RegisterBenchmark("motion_step", motion_step),
+        benchmark::RegisterBenchmark("ring_field/reference", ring_field, REFERENCE)->Unit(us),
+        benchmark::RegisterBenchmark("ring_field/production", ring_field, PRODUCTION)->Unit(us),
+        benchmark::RegisterBenchmark("copy", copy_frame)->Unit(us),
+        benchmark::RegisterBenchmark("rotozoom/reference", rotozoomer, REFERENCE)->Unit(us),
+        benchmark::RegisterBenchmark("rotozoom/production", rotozoomer, PRODUCTION)->Unit(us),
+        benchmark::RegisterBenchmark("blend", blend)->Unit(us),
+        benchmark::RegisterBenchmark("present", present)->Unit(us),
+        benchmark::RegisterBenchmark("clear", clear)->Unit(us),
+        benchmark::RegisterBenchmark("frame/reference", whole_frame, REFERENCE)->Unit(us),
+        benchmark::RegisterBenchmark("frame/production", whole_frame, PRODUCTION)->Unit(us),
+    };
+    for (auto* b : all) {
+        b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+        if (!repetitions_given) b->Repetitions(5)->DisplayAggregatesOnly(true);
+    }
 
     TableReporter reporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&reporter);

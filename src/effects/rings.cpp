@@ -17,6 +17,10 @@
 #include "effects/vector_clones.hpp"
 #include "effects/trig.hpp"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace ringzoom {
 
 namespace {
@@ -94,7 +98,8 @@ inline std::uint32_t fraction_field(float product) {
 // Returns a bit for each chunk of 32 pixels that holds a pixel too near an
 // integer to trust (a fraction field of at most NEAR_FRACTION).
 RINGZOOM_VECTOR_CLONES
-std::uint32_t ring_row(std::uint8_t* __restrict out, const float* __restrict s128_row, const float* __restrict q_row) {
+std::uint32_t ring_row_portable(std::uint8_t* __restrict out, const float* __restrict s128_row,
+                                const float* __restrict q_row) {
     std::uint32_t untrusted = 0;
     for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
         std::uint32_t nearest = 0xFFFFFFFFu;
@@ -120,6 +125,53 @@ inline int pixel_on_a_zero_line(float product) {
     if (product < -0x1p-45f) return 127;
     if (product > -0x1p-48f) return 128;
     return -1;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with AVX2 intrinsics: the compiler's version masks each lane
+// before packing it to bytes, which the values (0 to 256, and 256 only where
+// the pixel is redone) never need.
+__attribute__((target("avx2"))) std::uint32_t ring_row_avx2(std::uint8_t* __restrict out,
+                                                            const float* __restrict s128_row,
+                                                            const float* __restrict q_row) {
+    const __m256 offset = _mm256_set1_ps(384.0f);
+    const __m256i base = _mm256_set1_epi32(static_cast<int>(W_BASE - 2));
+    const __m256i fraction_mask = _mm256_set1_epi32(0x7FFF);
+    const __m256i untrusted_below = _mm256_set1_epi32(NEAR_FRACTION + 1);
+    std::uint32_t untrusted = 0;
+    for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
+        __m256i shifted[4], nearest = fraction_mask;
+        for (int k = 0; k < 4; ++k) {
+            const int c = chunk * CHUNK + 8 * k;
+            const __m256 w = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(s128_row + c), _mm256_loadu_ps(q_row + c)),
+                                           offset);
+            shifted[k] = _mm256_sub_epi32(_mm256_castps_si256(w), base);
+            nearest = _mm256_min_epi32(nearest, _mm256_and_si256(shifted[k], fraction_mask));
+            shifted[k] = _mm256_srli_epi32(shifted[k], 15);
+        }
+        const __m256i words = _mm256_packus_epi16(_mm256_packus_epi32(shifted[0], shifted[1]),
+                                                  _mm256_packus_epi32(shifted[2], shifted[3]));
+        // The packs work within 128-bit halves: put the four quarters back in order.
+        const __m256i bytes = _mm256_permutevar8x32_epi32(words, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + chunk * CHUNK), bytes);
+        const int near = _mm256_movemask_epi8(_mm256_cmpgt_epi32(untrusted_below, nearest));
+        untrusted |= static_cast<std::uint32_t>(near != 0) << chunk;
+    }
+    return untrusted;
+}
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+std::uint32_t ring_row(std::uint8_t* out, const float* s128_row, const float* q_row) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = has_avx2();
+    if (avx2) return ring_row_avx2(out, s128_row, q_row);
+#endif
+    return ring_row_portable(out, s128_row, q_row);
 }
 
 // Where a row starts in each family: pixel c has dx1 = dx1_at_0 - c, dy1,
