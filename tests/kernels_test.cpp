@@ -1,6 +1,8 @@
 // The production kernels against the direct formulas, byte for byte: along
 // the motion path, after a long run, and over seeded random inputs across the
-// whole parameter space (odd, huge and non-finite ones included).
+// whole parameter space (odd, huge and non-finite ones included). Each case
+// runs twice: with the fastest hand-written vector kernels this processor has
+// and with the portable loops that other machines and the web build use.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,12 +10,32 @@
 #include <random>
 
 #include "effects/floored_wrap.hpp"
+#include "effects/gather_row.hpp"
+#include "effects/kernel_choice.hpp"
 #include "reference_frames.hpp"
 
 namespace ringzoom {
 namespace {
 
-TEST(Kernels, TwoMotionPeriodsAllStages) {
+class Kernels : public ::testing::TestWithParam<KernelChoice> {
+protected:
+    void SetUp() override { choose_kernels(GetParam()); }
+    void TearDown() override { choose_kernels(KernelChoice::fastest); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Choice, Kernels, ::testing::Values(KernelChoice::fastest, KernelChoice::portable),
+                         [](const auto& info) { return info.param == KernelChoice::fastest ? "fastest" : "portable"; });
+
+void expect_rotozoom_exact(const Frame& src, const std::vector<std::pair<float, float>>& inputs) {
+    Frame fast, slow;
+    for (const auto& [a, z] : inputs) {
+        rotozoom(src, fast, a, z);
+        rotozoom_reference(src, slow, a, z);
+        ASSERT_EQ(fast, slow) << "angle " << a << " zoom " << z;
+    }
+}
+
+TEST_P(Kernels, TwoMotionPeriodsAllStages) {
     const auto fast = testing::reference_frames(200, testing::PRODUCTION_KERNELS);
     const auto slow = testing::reference_frames(200, testing::REFERENCE_KERNELS);
     for (int i = 0; i < 200; ++i) {
@@ -23,7 +45,7 @@ TEST(Kernels, TwoMotionPeriodsAllStages) {
     }
 }
 
-TEST(Kernels, AfterALongRun) {
+TEST_P(Kernels, AfterALongRun) {
     // Past 10^5 frames the float phase has drifted: other angles and zooms.
     float phase = 0.0f;
     for (int i = 0; i < 150'000; ++i) next_motion(phase);
@@ -39,7 +61,7 @@ TEST(Kernels, AfterALongRun) {
     }
 }
 
-TEST(Kernels, RingFieldOverTheWhole16BitRange) {
+TEST_P(Kernels, RingFieldOverTheWhole16BitRange) {
     std::mt19937 random(20261221);
     std::uniform_int_distribution<int> any(INT16_MIN, INT16_MAX);
     std::uniform_int_distribution<int> near(-400, 400);
@@ -61,7 +83,7 @@ TEST(Kernels, RingFieldOverTheWhole16BitRange) {
     }
 }
 
-TEST(Kernels, RotozoomOverOddAnglesAndZooms) {
+TEST_P(Kernels, RotozoomOverOddAnglesAndZooms) {
     std::mt19937 random(1996);
     Frame src;
     for (auto& p : src) p = static_cast<std::uint8_t>(random());
@@ -78,15 +100,47 @@ TEST(Kernels, RotozoomOverOddAnglesAndZooms) {
     std::uniform_real_distribution<float> angle(-20, 20), zoom(-8, 8), log_zoom(-40, 40);
     for (int i = 0; i < 150; ++i)
         inputs.push_back({angle(random), i % 3 ? zoom(random) : std::exp(log_zoom(random))});
-    Frame fast, slow;
-    for (const auto& [a, z] : inputs) {
-        rotozoom(src, fast, a, z);
-        rotozoom_reference(src, slow, a, z);
-        ASSERT_EQ(fast, slow) << "angle " << a << " zoom " << z;
+    expect_rotozoom_exact(src, inputs);
+}
+
+// Where the fixed-point rotozoomer is weakest: zooms at the edge of its range
+// (|u| or |v| near 1000 take the float kernel instead), steps that vanish
+// (angles at a quarter turn), and zooms that put u and v exactly on integers
+// or on fractions of few bits, so that many pixels are redone.
+TEST_P(Kernels, RotozoomWhereFixedPointIsTight) {
+    std::mt19937 random(2612);
+    Frame src;
+    for (auto& p : src) p = static_cast<std::uint8_t>(random());
+    std::vector<std::pair<float, float>> inputs = {
+        {0, 6.2499f}, {0, 6.25f}, {0, -6.2499f}, {0, 6.2501f}, {0.5f, 5.39f}, {0.5f, 5.41f},
+        {1.5707964f, 1}, {1.5707964f, 6.2499f}, {-1.5707964f, 3.5f}, {4.712389f, 2},
+        {0, 1.0f / 65536}, {0, 3.0f / 65536}, {0, 0.5f}, {0, 0.25f}, {0, 1.5f}, {0, 1.75f}, {0, 3.5f},
+        {3.1415927f, 1}, {-0.0f, 1}, {0.001f, 1}, {0.7853982f, 3.5f}, {2.3561945f, 2.5f},
+        {0.1f, 1.0f / 3}, {6.2831855f, 1}, {1e-30f, 1}, {0.25f, 1e-30f},
+    };
+    for (int k = 1; k <= 16; ++k) inputs.push_back({0, k / 8.0f});  // on eighths: many near pixels
+    expect_rotozoom_exact(src, inputs);
+}
+
+TEST(GatherRow, FastEqualsPortable) {
+    std::mt19937 random(4);
+    Frame src;
+    for (auto& p : src) p = static_cast<std::uint8_t>(random());
+    std::uniform_int_distribution<int> any(0, FRAME_BYTES - 1);
+    for (int round = 0; round < 50; ++round) {
+        std::array<std::uint16_t, SCREEN_WIDTH> offset;
+        for (auto& o : offset) o = static_cast<std::uint16_t>(any(random));
+        offset[0] = 0;
+        offset[SCREEN_WIDTH - 1] = FRAME_BYTES - 1;
+        std::array<std::uint8_t, SCREEN_WIDTH> fast{}, plain{};
+        gather_row(src.data(), offset.data(), fast.data());
+        gather_row_portable(src.data(), offset.data(), plain.data());
+        ASSERT_EQ(fast, plain) << round;
+        for (int c = 0; c < SCREEN_WIDTH; ++c) ASSERT_EQ(plain[c], src[offset[c]]);
     }
 }
 
-TEST(Kernels, FlooredWrapEqualsTheWrapForEvery16BitValue) {
+TEST(FlooredWrap, EqualsTheWrapForEvery16BitValue) {
     for (int v = INT16_MIN; v <= INT16_MAX; ++v) {
         ASSERT_EQ(floored_wrap_column(v), wrap_column(v)) << v;
         ASSERT_EQ(floored_wrap_row(v), wrap_row(v)) << v;

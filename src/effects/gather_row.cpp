@@ -1,4 +1,5 @@
 #include "effects/gather_row.hpp"
+#include "effects/kernel_choice.hpp"
 
 #include <cstring>
 
@@ -32,18 +33,14 @@ __attribute__((target("sse4.1"))) void gather_row_sse41(const std::uint8_t* __re
     }
 }
 
-using GatherFn = void (*)(const std::uint8_t*, const std::uint16_t*, std::uint8_t*);
-
-GatherFn pick_gather() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.1") ? gather_row_sse41 : gather_row_portable;
-}
-
 }  // namespace
 
 void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out) {
-    static const GatherFn chosen = pick_gather();
-    chosen(src, offset, out);
+    if (use_sse41_kernels()) {
+        gather_row_sse41(src, offset, out);
+    } else {
+        gather_row_portable(src, offset, out);
+    }
 }
 
 #else

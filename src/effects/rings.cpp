@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/kernel_choice.hpp"
 #include "effects/rings.hpp"
 #include "effects/vector_clones.hpp"
 #include "effects/trig.hpp"
@@ -160,16 +161,11 @@ __attribute__((target("avx2"))) std::uint32_t ring_row_avx2(std::uint8_t* __rest
     return untrusted;
 }
 
-bool has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 std::uint32_t ring_row(std::uint8_t* out, const float* s128_row, const float* q_row) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = has_avx2();
-    if (avx2) return ring_row_avx2(out, s128_row, q_row);
+    if (use_avx2_kernels()) return ring_row_avx2(out, s128_row, q_row);
 #endif
     return ring_row_portable(out, s128_row, q_row);
 }

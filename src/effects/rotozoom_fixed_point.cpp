@@ -29,6 +29,7 @@
 #include <cstring>
 
 #include "effects/gather_row.hpp"
+#include "effects/kernel_choice.hpp"
 #include "effects/rotozoom.hpp"
 #include "effects/trig.hpp"
 #include "effects/vector_clones.hpp"
@@ -236,19 +237,13 @@ __attribute__((target("avx2"))) std::uint16_t rotozoom_row_avx2(const std::uint8
                                                                 std::uint8_t* out) {
     return row_blocks(cu, cv, ru, rv, nu, nv, GatherSink{src, out});
 }
-
-bool has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 // One row of the frame; returns the smallest fraction key.
 std::uint16_t rotozoom_row(const std::uint8_t* src, const Columns& cu, const Columns& cv, const RowTerm& ru,
                            const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
 #ifdef RINGZOOM_GATHER_SSE41
-    static const bool fused = has_avx2();
-    if (fused) return rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
+    if (use_avx2_kernels()) return rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
 #endif
     alignas(32) std::uint16_t offset[SCREEN_WIDTH];
     const std::uint16_t lowest = row_offsets(cu, cv, ru, rv, nu, nv, offset);

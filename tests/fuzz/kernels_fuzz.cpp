@@ -1,10 +1,11 @@
-// libFuzzer target: the production kernels must give the reference's bytes
-// for any input. The input is read as x1, y1, x2, y2 (16-bit), then angle and
+// libFuzzer target: the production kernels (the fastest vector kernels and
+// the portable ones) must give the reference's bytes for any input. The input is read as x1, y1, x2, y2 (16-bit), then angle and
 // zoom (float bit patterns), then bytes for the source frame (repeated).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "effects/kernel_choice.hpp"
 #include "effects/rings.hpp"
 #include "effects/rotozoom.hpp"
 
@@ -33,8 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         src = slow;
     }
-    rotozoom(src, fast, angle, zoom);
     rotozoom_reference(src, slow, angle, zoom);
-    if (fast != slow) std::abort();
+    for (KernelChoice choice : {KernelChoice::fastest, KernelChoice::portable}) {
+        choose_kernels(choice);
+        rotozoom(src, fast, angle, zoom);
+        if (fast != slow) std::abort();
+    }
+    choose_kernels(KernelChoice::fastest);
     return 0;
 }

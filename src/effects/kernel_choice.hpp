@@ -1,0 +1,17 @@
+// Which hand-written vector kernels the production kernels use: the fastest
+// the processor has (AVX2 or SSE4.1 on x86-64), or only the portable C++
+// loops, which every other machine and the web build run. Tests check both
+// against the reference.
+#pragma once
+
+namespace ringzoom {
+
+enum class KernelChoice { fastest, portable };
+
+void choose_kernels(KernelChoice choice);
+
+// Whether to use the AVX2 kernels; the SSE4.1 gather.
+bool use_avx2_kernels();
+bool use_sse41_kernels();
+
+}  // namespace ringzoom
