@@ -1,6 +1,7 @@
 // libFuzzer target: the production kernels (the fastest vector kernels and
-// the portable ones) must give the reference's bytes for any input. The input is read as x1, y1, x2, y2 (16-bit), then angle and
-// zoom (float bit patterns), then bytes for the source frame (repeated).
+// the portable ones) must give the reference's bytes for any input. The
+// input is read as x1, y1, x2, y2 (16-bit), then angle and zoom (float bit
+// patterns), then bytes for the source frame (repeated).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
