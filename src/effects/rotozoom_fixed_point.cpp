@@ -82,13 +82,22 @@ struct Span {
     int begin, end;
 };
 
-template <int PERIOD>
-void fill_columns(Columns& columns, double step) {
+// The column terms round((c - 160) * step) modulo `period` source pixels;
+// written without division or 64-bit integers, so that it vectorises.
+RINGZOOM_VECTOR_CLONES
+void fill_columns(Columns& columns, double step, int period) {
+    constexpr double MAGIC = 0x1.8p52;  // as in nearest_unit
+    const std::int32_t modulus = period * ONE, lift = 8 * modulus;  // lift > 2^27 > |round(...)|
+    const double inverse = 1.0 / modulus;
     for (int c = 0; c < SCREEN_WIDTH; ++c) {
-        const std::uint32_t value = reduce<PERIOD>(nearest_unit((c - 160) * step));
+        const double rounded = ((c - 160) * step + MAGIC) - MAGIC;
+        const std::int32_t lifted = static_cast<std::int32_t>(rounded) + lift;  // 0 < lifted < 2^28
+        // The quotient from a double product is the true one or one less.
+        std::int32_t value = lifted - static_cast<std::int32_t>(lifted * inverse) * modulus;
+        value -= value >= modulus ? modulus : 0;
         columns.whole[c] = static_cast<std::uint16_t>(value >> 16);
         columns.fraction[c] = static_cast<std::uint16_t>(value);
-        columns.carry_key[c] = static_cast<std::int16_t>(columns.fraction[c] ^ 0x7FFF);
+        columns.carry_key[c] = static_cast<std::int16_t>((value & 0xFFFF) ^ 0x7FFF);
     }
 }
 
@@ -289,8 +298,8 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
     const double a = f.zoom * f.ca * ONE, b = f.zoom * f.sa * ONE;
     const double inverse_a = 1.0 / a, inverse_b = 1.0 / b;  // used only when not tiny
     Columns cu, cv;
-    fill_columns<SCREEN_WIDTH>(cu, a);
-    fill_columns<SCREEN_HEIGHT>(cv, b);
+    fill_columns(cu, a, SCREEN_WIDTH);
+    fill_columns(cv, b, SCREEN_HEIGHT);
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const double y = r - 100;
         const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
