@@ -1,5 +1,7 @@
-// The production rotozoomer: the same IEEE operations, in the same order, as
-// the reference, arranged so the compiler can vectorise them.
+// The production rotozoomer. Frames whose |u| and |v| stay below 1000 (the
+// whole motion path) take the fixed-point kernel of rotozoom_fixed_point.cpp;
+// larger zooms take the float kernel here: the same IEEE operations, in the
+// same order, as the reference, arranged so the compiler can vectorise them.
 //
 // - x*cos and x*sin are hoisted per column, y*sin and y*cos per row.
 // - Point symmetry: the pixel at (-x, -y) has exactly (-u, -v), because IEEE

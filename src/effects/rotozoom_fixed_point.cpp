@@ -193,15 +193,17 @@ LANES_INLINE Lanes axis_wholes(const Columns& t, const RowLanes& row, Lanes whol
 
 // The smaller of the two fraction sums of each column of the block from c0:
 // at most NEAR_KEY, and the pixel is too near an integer on some axis.
-LANES_INLINE Lanes fraction_keys(const Columns& cu, const Columns& cv, const RowLanes& ru, const RowLanes& rv, int c0) {
-    return min_lanes(load<Lanes>(cu.fraction + c0) + ru.fraction, load<Lanes>(cv.fraction + c0) + rv.fraction);
+LANES_INLINE Lanes fraction_keys(const Columns& cu, const Columns& cv, const RowLanes& ru, const RowLanes& rv,
+                                 int c0) {
+    return min_lanes(load<Lanes>(cu.fraction + c0) + ru.fraction,
+                     load<Lanes>(cv.fraction + c0) + rv.fraction);
 }
 
 // One row, a block of 16 columns at a time: the source offsets go to `sink`;
 // returns the smallest fraction key.
 template <typename Sink>
 LANES_INLINE std::uint16_t row_blocks(const Columns& cu, const Columns& cv, const RowTerm& ru_term,
-                                                       const RowTerm& rv_term, Span nu, Span nv, const Sink& sink) {
+                                      const RowTerm& rv_term, Span nu, Span nv, const Sink& sink) {
     const RowLanes ru(ru_term, nu), rv(rv_term, nv);
     Lanes lowest = splat(0xFFFF);
     for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
