@@ -14,7 +14,8 @@
 // whole part and a 16-bit fraction, so a pixel's wrapped source column is
 // the sum of the wholes, plus the carry of the fractions, less one tile if
 // that reaches it. The pixels within 3 units of an integer (about 1 in 5000)
-// are found from the sum of the fractions and redone with the reference.
+// are redone with the reference: the rows that hold one are found from the
+// set of fractions the columns take, the pixels from the fraction sums.
 #include "effects/rotozoom_fixed_point.hpp"
 
 // The vector helpers below are always inlined into the row kernels: called
@@ -199,22 +200,16 @@ LANES_INLINE Lanes fraction_keys(const Columns& cu, const Columns& cv, const Row
                      load<Lanes>(cv.fraction + c0) + rv.fraction);
 }
 
-// One row, a block of 16 columns at a time: the source offsets go to `sink`;
-// returns the smallest fraction key.
+// One row, a block of 16 columns at a time: the source offsets go to `sink`.
 template <typename Sink>
-LANES_INLINE std::uint16_t row_blocks(const Columns& cu, const Columns& cv, const RowTerm& ru_term,
-                                      const RowTerm& rv_term, Span nu, Span nv, const Sink& sink) {
+LANES_INLINE void row_blocks(const Columns& cu, const Columns& cv, const RowTerm& ru_term, const RowTerm& rv_term,
+                             Span nu, Span nv, const Sink& sink) {
     const RowLanes ru(ru_term, nu), rv(rv_term, nv);
-    Lanes lowest = splat(0xFFFF);
     for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
         const Lanes sx = axis_wholes<SCREEN_WIDTH>(cu, ru, row_wholes(ru, nu, c0), c0);
         const Lanes sy = axis_wholes<SCREEN_HEIGHT>(cv, rv, row_wholes(rv, nv, c0), c0);
         sink(c0, sy * static_cast<std::uint16_t>(SCREEN_WIDTH) + sx);
-        lowest = min_lanes(lowest, fraction_keys(cu, cv, ru, rv, c0));
     }
-    std::uint16_t result = 0xFFFF;
-    for (int i = 0; i < LANES; ++i) result = lowest[i] < result ? lowest[i] : result;
-    return result;
 }
 
 struct OffsetSink {
@@ -224,9 +219,9 @@ struct OffsetSink {
 
 // A row's source offsets, for gather_row.
 RINGZOOM_VECTOR_CLONES
-std::uint16_t row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv, Span nu,
-                          Span nv, std::uint16_t* __restrict offset) {
-    return row_blocks(cu, cv, ru, rv, nu, nv, OffsetSink{offset});
+void row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv, Span nu, Span nv,
+                 std::uint16_t* __restrict offset) {
+    row_blocks(cu, cv, ru, rv, nu, nv, OffsetSink{offset});
 }
 
 #ifdef RINGZOOM_GATHER_SSE41
@@ -242,25 +237,49 @@ struct GatherSink {
     }
 };
 
-__attribute__((target("avx2"))) std::uint16_t rotozoom_row_avx2(const std::uint8_t* src, const Columns& cu,
-                                                                const Columns& cv, const RowTerm& ru,
-                                                                const RowTerm& rv, Span nu, Span nv,
-                                                                std::uint8_t* out) {
-    return row_blocks(cu, cv, ru, rv, nu, nv, GatherSink{src, out});
+__attribute__((target("avx2"))) void rotozoom_row_avx2(const std::uint8_t* src, const Columns& cu, const Columns& cv,
+                                                       const RowTerm& ru, const RowTerm& rv, Span nu, Span nv,
+                                                       std::uint8_t* out) {
+    row_blocks(cu, cv, ru, rv, nu, nv, GatherSink{src, out});
 }
 #endif
 
-// One row of the frame; returns the smallest fraction key.
-std::uint16_t rotozoom_row(const std::uint8_t* src, const Columns& cu, const Columns& cv, const RowTerm& ru,
-                           const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
+// One row of the frame.
+void rotozoom_row(const std::uint8_t* src, const Columns& cu, const Columns& cv, const RowTerm& ru,
+                  const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
 #ifdef RINGZOOM_GATHER_SSE41
-    if (use_avx2_kernels()) return rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
+    if (use_avx2_kernels()) {
+        rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
+        return;
+    }
 #endif
     alignas(32) std::uint16_t offset[SCREEN_WIDTH];
-    const std::uint16_t lowest = row_offsets(cu, cv, ru, rv, nu, nv, offset);
+    row_offsets(cu, cv, ru, rv, nu, nv, offset);
     gather_row(src, offset, out);
-    return lowest;
 }
+
+// The fraction values that the columns of one axis take, a bit each: which
+// rows hold a pixel too near an integer is then a question of a few bits a
+// row, not of each pixel.
+class FractionSet {
+public:
+    explicit FractionSet(const Columns& columns) {
+        std::memset(bits_, 0, sizeof bits_);
+        for (const std::uint16_t f : columns.fraction) bits_[f >> 6] |= std::uint64_t{1} << (f & 63);
+    }
+    // Whether some column's fraction f makes (f + row_fraction) mod 2^16 at
+    // most NEAR_KEY.
+    bool any_near(std::uint16_t row_fraction) const {
+        for (int k = 0; k <= NEAR_KEY; ++k) {
+            const std::uint16_t f = static_cast<std::uint16_t>(k - row_fraction);
+            if ((bits_[f >> 6] >> (f & 63)) & 1) return true;
+        }
+        return false;
+    }
+
+private:
+    std::uint64_t bits_[ONE / 64];
+};
 
 struct Frame64 {
     double ca, sa, zoom;
@@ -302,6 +321,7 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
     Columns cu, cv;
     fill_columns(cu, a, SCREEN_WIDTH);
     fill_columns(cv, b, SCREEN_HEIGHT);
+    const FractionSet fractions_u(cu), fractions_v(cv);
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const double y = r - 100;
         const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
@@ -309,7 +329,8 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         const RowTerm ru = row_term<SCREEN_WIDTH>(u_row), rv = row_term<SCREEN_HEIGHT>(v_row);
         const Span nu = negative_span(a, inverse_a, u_row), nv = negative_span(b, inverse_b, v_row);
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
-        if (rotozoom_row(src.data(), cu, cv, ru, rv, nu, nv, out) <= NEAR_KEY)
+        rotozoom_row(src.data(), cu, cv, ru, rv, nu, nv, out);
+        if (fractions_u.any_near(ru.fraction) || fractions_v.any_near(rv.fraction))
             redo_near_pixels(f, cu, cv, ru, rv, src.data(), r, out);
     }
     return true;
