@@ -75,12 +75,16 @@ const DistanceTable& cosine_table() {
 // 384 + 128 s q (the double formula is within 1e-13 of that), and w <= 512.
 // In [256, 512] a float's low 15 mantissa bits are the fraction in units of
 // 2^-15 and the bits above count the integers from 256. So where w is 2 or
-// more units from an integer, its integer part is the formula's;
-// `bits - (W_BASE - 2)` puts that integer at bit 15 and makes "within 2
-// units" a fraction field of at most 4 (also for w just below 256, where a
-// unit is two float steps). Such pixels, about 24 a frame, are redone.
+// more units from an integer, its integer part is the formula's.
+// `bits - (W_BASE - 2)` gives the fraction field, w's distance above an
+// integer plus 2 units, in the low 15 bits and floor(w + 2 units) above
+// them: that is the pixel for fields of 4 and more. Fields 1 to 3 (within a
+// unit of an integer) cannot be trusted, nor 0 just below 256, where a unit
+// is two float steps and 0 means one unit below; a field of 0 higher up is
+// 2 units below an integer, and the pixel w's own integer part. Those with a
+// field of at most 3, about 24 a frame, are looked at again.
 constexpr std::uint32_t W_BASE = 0x43800000u;  // the bits of 256.0f
-constexpr std::uint32_t NEAR_FRACTION = 4;
+constexpr std::uint32_t NEAR_FRACTION = 3;  // fields 0 to 3 are looked at again
 
 inline std::uint32_t float_bits(float value) {
     std::uint32_t bits;
@@ -176,17 +180,23 @@ struct RowStart {
     int dx1_at_0, dy1, dx2_at_0, dy2;
 };
 
-// Redoes each pixel of the marked chunks that ring_row could not trust:
-// zero-line pixels by the sign of the product, the rest (about 8 a frame)
-// with the direct formula.
+// Settles each pixel of the marked chunks that ring_row did not trust: those
+// 2 units below an integer from w, zero-line pixels by the sign of the
+// product, the rest (about 4 a frame) with the direct formula.
 void redo_untrusted(std::uint8_t* out, const float* s128_row, const float* q_row, RowStart at,
                     std::uint32_t untrusted) {
     for (int chunk = 0; untrusted != 0; ++chunk, untrusted >>= 1) {
         if ((untrusted & 1) == 0) continue;
         for (int c = chunk * CHUNK; c < (chunk + 1) * CHUNK; ++c) {
             const float approximate = s128_row[c] * q_row[c];
-            if (fraction_field(approximate) > NEAR_FRACTION) continue;
-            if (approximate + 384.0f == 384.0f) {
+            const std::uint32_t field = fraction_field(approximate);
+            if (field > NEAR_FRACTION) continue;
+            const float w = approximate + 384.0f;
+            if (field == 0 && w >= 256.0f) {  // 2 units below an integer: w's own integer part
+                out[c] = static_cast<std::uint8_t>(static_cast<int>(w) - 256);
+                continue;
+            }
+            if (w == 384.0f) {
                 if (const int pixel = pixel_on_a_zero_line(approximate); pixel >= 0) {
                     out[c] = static_cast<std::uint8_t>(pixel);
                     continue;
