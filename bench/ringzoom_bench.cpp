@@ -4,9 +4,10 @@
 // short table compares the two (on standard error when the output is json
 // or csv, so that stays machine-readable).
 //
-// Unless --benchmark_repetitions is given, each benchmark runs 5 times and
-// the table takes the fastest: on a shared machine the slow runs measure
-// the neighbours, and both kernels get the same treatment.
+// Unless --benchmark_repetitions is given, each benchmark runs 10 times (0.2 s
+// each unless --benchmark_min_time is given) and the table takes the fastest:
+// on a shared machine the slow runs measure the neighbours, and both kernels
+// get the same treatment.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -206,11 +207,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool machine_readable = false, repetitions_given = false;
+    bool machine_readable = false, repetitions_given = false, min_time_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") machine_readable = true;
         if (arg.rfind("--benchmark_repetitions=", 0) == 0) repetitions_given = true;
+        if (arg.rfind("--benchmark_min_time=", 0) == 0) min_time_given = true;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -233,7 +235,8 @@ int main(int argc, char** argv) {
     };
     for (auto* b : all) {
         b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-        if (!repetitions_given) b->Repetitions(5)->DisplayAggregatesOnly(true);
+        if (!repetitions_given) b->Repetitions(10)->DisplayAggregatesOnly(true);
+        if (!min_time_given) b->MinTime(0.2);
     }
 
     TableReporter reporter(benchmark::CreateDefaultDisplayReporter());
