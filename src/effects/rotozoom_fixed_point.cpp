@@ -270,15 +270,18 @@ public:
     // Whether some column's fraction f makes (f + row_fraction) mod 2^16 at
     // most NEAR_KEY.
     bool any_near(std::uint16_t row_fraction) const {
-        for (int k = 0; k <= NEAR_KEY; ++k) {
-            const std::uint16_t f = static_cast<std::uint16_t>(k - row_fraction);
-            if ((bits_[f >> 6] >> (f & 63)) & 1) return true;
-        }
-        return false;
+        // The fractions -row_fraction to -row_fraction + NEAR_KEY (mod 2^16):
+        // seven bits, in one word or across two (the last word wraps to the first).
+        static_assert(NEAR_KEY < 64);
+        const unsigned low = static_cast<std::uint16_t>(-row_fraction), shift = low & 63;
+        const std::uint64_t first = bits_[low >> 6], second = bits_[((low >> 6) + 1) % WORDS];
+        const std::uint64_t window = (first >> shift) | (shift == 0 ? 0 : second << (64 - shift));
+        return (window & ((std::uint64_t{2} << NEAR_KEY) - 1)) != 0;
     }
 
 private:
-    std::uint64_t bits_[ONE / 64];
+    static constexpr unsigned WORDS = ONE / 64;
+    std::uint64_t bits_[WORDS];
 };
 
 // The frame's cosine, sine and zoom as the reference uses them.
