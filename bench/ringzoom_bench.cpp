@@ -11,11 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/blend.hpp"
@@ -120,24 +122,54 @@ void clear(benchmark::State& state) {
     }
 }
 
-// Steps 1 to 8 of the frame loop (all but the retrace wait and the key test).
-void whole_frame(benchmark::State& state, Kernels k) {
-    auto frames = std::make_unique<Frame[]>(3);
-    Frame &buffer = frames[0], &blur = frames[1], &sprite = frames[2];
-    blur.fill(0);
-    VirtualClock clock;
-    VirtualVga vga(clock);
-    float phase = 0.0f;
-    for (auto _ : state) {
-        const MotionParams m = next_motion(phase);
-        k.rings(buffer, m.x1, m.y1, m.x2, m.y2);
+// Steps 1 to 8 of the frame loop (all but the retrace wait and the key test),
+// with one set of kernels.
+class FrameLoop {
+public:
+    explicit FrameLoop(Kernels k) : k_(k), frames_(std::make_unique<Frame[]>(3)), vga_(clock_) { blur().fill(0); }
+    void step() {
+        Frame &buffer = frames_[0], &sprite = frames_[2];
+        const MotionParams m = next_motion(phase_);
+        k_.rings(buffer, m.x1, m.y1, m.x2, m.y2);
         sprite = buffer;
-        k.rotozoom(sprite, buffer, m.angle, m.scale);
-        trail_blend(blur, buffer);
-        present_frame(vga, blur);
+        k_.rotozoom(sprite, buffer, m.angle, m.scale);
+        trail_blend(blur(), buffer);
+        present_frame(vga_, blur());
         buffer.fill(0);
-        benchmark::DoNotOptimize(vga.window().data());
+        benchmark::DoNotOptimize(vga_.window().data());
     }
+
+private:
+    Frame& blur() { return frames_[1]; }
+    Kernels k_;
+    std::unique_ptr<Frame[]> frames_;
+    VirtualClock clock_;
+    VirtualVga vga_;
+    float phase_ = 0.0f;
+};
+
+void whole_frame(benchmark::State& state, Kernels k) {
+    FrameLoop loop(k);
+    for (auto _ : state) loop.step();
+}
+
+// The whole frame once more with the two sets of kernels taking turns, round
+// by round, so that both meet the same state of a machine whose speed drifts
+// from minute to minute. Gives the fastest round of each, in microseconds.
+std::pair<double, double> frames_side_by_side() {
+    constexpr int ROUNDS = 60, REFERENCE_FRAMES = 8, PRODUCTION_FRAMES = 200;
+    FrameLoop reference(REFERENCE), production(PRODUCTION);
+    auto micros_per_frame = [](FrameLoop& loop, int frames) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) loop.step();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / frames;
+    };
+    double fastest_reference = 1e30, fastest_production = 1e30;
+    for (int round = 0; round < ROUNDS; ++round) {
+        fastest_reference = std::min(fastest_reference, micros_per_frame(reference, REFERENCE_FRAMES));
+        fastest_production = std::min(fastest_production, micros_per_frame(production, PRODUCTION_FRAMES));
+    }
+    return {fastest_reference, fastest_production};
 }
 
 // Passes every run to the usual reporter and keeps the times for the table.
@@ -179,6 +211,11 @@ public:
             const double ref = time_of(row.reference), prod = time_of(row.production);
             if (ref <= 0 || prod <= 0) continue;
             std::fprintf(out, "%-12s %14.2f %15.2f %7.1fx\n", row.stage, ref, prod, ref / prod);
+        }
+        if (time_of("frame/reference") > 0 && time_of("frame/production") > 0) {
+            const auto [ref, prod] = frames_side_by_side();
+            std::fprintf(out, "%-12s %14.2f %15.2f %7.1fx  (the two taking turns, 60 rounds)\n", "side by side", ref,
+                         prod, ref / prod);
         }
         const double copy = time_of("copy"), frame = time_of("frame/production");
         if (copy > 0 && frame > 0)
