@@ -167,9 +167,10 @@ __attribute__((target("avx2"))) std::uint32_t ring_row_avx2(std::uint8_t* __rest
 
 #endif
 
-std::uint32_t ring_row(std::uint8_t* out, const float* s128_row, const float* q_row) {
+std::uint32_t ring_row([[maybe_unused]] bool avx2, std::uint8_t* out, const float* s128_row,
+                       const float* q_row) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (use_avx2_kernels()) return ring_row_avx2(out, s128_row, q_row);
+    if (avx2) return ring_row_avx2(out, s128_row, q_row);
 #endif
     return ring_row_portable(out, s128_row, q_row);
 }
@@ -227,13 +228,14 @@ void render_rings(Frame& out, std::int16_t x1, std::int16_t y1, std::int16_t x2,
         render_rings_reference(out, x1, y1, x2, y2);
         return;
     }
+    const bool avx2 = use_avx2_kernels();
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         // The sine table is symmetric in dx, so dx1 = dx1_at_0 - c reads as
         // -dx1_at_0 + c: forward, like the cosine row.
         const float* s_row = sines.row(dy1_at_0 - r) - dx1_at_0;
         const float* q_row = cosines.row(dy2_at_0 + r) + dx2_at_0;
         std::uint8_t* row = &out[r * SCREEN_WIDTH];
-        if (const std::uint32_t untrusted = ring_row(row, s_row, q_row))
+        if (const std::uint32_t untrusted = ring_row(avx2, row, s_row, q_row))
             redo_untrusted(row, s_row, q_row, RowStart{dx1_at_0, dy1_at_0 - r, dx2_at_0, dy2_at_0 + r}, untrusted);
     }
 }

@@ -245,10 +245,10 @@ __attribute__((target("avx2"))) void rotozoom_row_avx2(const std::uint8_t* src, 
 #endif
 
 // One row of the frame.
-void rotozoom_row(const std::uint8_t* src, const Columns& cu, const Columns& cv, const RowTerm& ru,
-                  const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
+void rotozoom_row([[maybe_unused]] bool avx2, const std::uint8_t* src, const Columns& cu, const Columns& cv,
+                  const RowTerm& ru, const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
 #ifdef RINGZOOM_GATHER_SSE41
-    if (use_avx2_kernels()) {
+    if (avx2) {
         rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
         return;
     }
@@ -326,6 +326,7 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
     fill_columns(cu, a, SCREEN_WIDTH);
     fill_columns(cv, b, SCREEN_HEIGHT);
     const FractionSet fractions_u(cu), fractions_v(cv);
+    const bool avx2 = use_avx2_kernels();
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const double y = r - 100;
         const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
@@ -333,7 +334,7 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         const RowTerm ru = row_term<SCREEN_WIDTH>(u_row), rv = row_term<SCREEN_HEIGHT>(v_row);
         const Span nu = negative_span(a, inverse_a, u_row), nv = negative_span(b, inverse_b, v_row);
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
-        rotozoom_row(src.data(), cu, cv, ru, rv, nu, nv, out);
+        rotozoom_row(avx2, src.data(), cu, cv, ru, rv, nu, nv, out);
         if (fractions_u.any_near(ru.fraction) || fractions_v.any_near(rv.fraction))
             redo_near_pixels(f, cu, cv, ru, rv, src.data(), r, out);
     }
