@@ -26,9 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     take(&zoom, sizeof zoom);
 
     static Frame fast, slow, src;
-    render_rings(fast, centres[0], centres[1], centres[2], centres[3]);
+    constexpr KernelChoice BOTH[] = {KernelChoice::fastest, KernelChoice::portable};
     render_rings_reference(slow, centres[0], centres[1], centres[2], centres[3]);
-    if (fast != slow) std::abort();
+    for (KernelChoice choice : BOTH) {
+        choose_kernels(choice);
+        render_rings(fast, centres[0], centres[1], centres[2], centres[3]);
+        if (fast != slow) std::abort();
+    }
 
     if (at < size) {
         for (std::size_t i = 0; i < FRAME_BYTES; ++i) src[i] = data[at + i % (size - at)] ^ static_cast<std::uint8_t>(i);
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         src = slow;
     }
     rotozoom_reference(src, slow, angle, zoom);
-    for (KernelChoice choice : {KernelChoice::fastest, KernelChoice::portable}) {
+    for (KernelChoice choice : BOTH) {
         choose_kernels(choice);
         rotozoom(src, fast, angle, zoom);
         if (fast != slow) std::abort();
