@@ -1,8 +1,8 @@
 #include "effects/gather_row.hpp"
-#include "effects/kernel_choice.hpp"
 
 #include <cstring>
 
+#include "effects/kernel_choice.hpp"
 #include "ringzoom/types.hpp"
 
 namespace ringzoom {
@@ -19,7 +19,7 @@ void gather_row_portable(const std::uint8_t* __restrict src, const std::uint16_t
     }
 }
 
-#ifdef RINGZOOM_GATHER_SSE41
+#ifdef RINGZOOM_X86_KERNELS
 
 namespace {
 

@@ -8,10 +8,7 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define RINGZOOM_GATHER_SSE41 1
-#endif
+#include "effects/kernel_choice.hpp"
 
 namespace ringzoom {
 
@@ -20,7 +17,7 @@ void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8
 // The plain loop, for testing the faster one against.
 void gather_row_portable(const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out);
 
-#ifdef RINGZOOM_GATHER_SSE41
+#ifdef RINGZOOM_X86_KERNELS
 
 // Eight bytes, from the offsets packed four to a word in `first` and
 // `second`, into the low half of a vector: a chain of byte inserts rather

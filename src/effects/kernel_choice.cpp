@@ -8,7 +8,7 @@ namespace {
 
 std::atomic<KernelChoice> chosen{KernelChoice::fastest};
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef RINGZOOM_X86_KERNELS
 bool cpu_has(bool avx2) {
     __builtin_cpu_init();
     return avx2 ? __builtin_cpu_supports("avx2") : __builtin_cpu_supports("sse4.1");

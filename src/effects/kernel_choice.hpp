@@ -4,6 +4,13 @@
 // against the reference.
 #pragma once
 
+// Where the hand-written x86 kernels can be built (GCC or clang on x86-64);
+// they are used only where the processor has what they need.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RINGZOOM_X86_KERNELS 1
+#include <immintrin.h>
+#endif
+
 namespace ringzoom {
 
 enum class KernelChoice { fastest, portable };

@@ -18,10 +18,6 @@
 #include "effects/vector_clones.hpp"
 #include "effects/trig.hpp"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 namespace ringzoom {
 
 namespace {
@@ -132,7 +128,7 @@ inline int pixel_on_a_zero_line(float product) {
     return -1;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef RINGZOOM_X86_KERNELS
 // The same with AVX2 intrinsics: the compiler's version masks each lane
 // before packing it to bytes, which the values (0 to 256, and 256 only where
 // the pixel is redone) never need.
@@ -169,7 +165,7 @@ __attribute__((target("avx2"))) std::uint32_t ring_row_avx2(std::uint8_t* __rest
 
 std::uint32_t ring_row([[maybe_unused]] bool avx2, std::uint8_t* out, const float* s128_row,
                        const float* q_row) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef RINGZOOM_X86_KERNELS
     if (avx2) return ring_row_avx2(out, s128_row, q_row);
 #endif
     return ring_row_portable(out, s128_row, q_row);

@@ -224,7 +224,7 @@ void row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru, const 
     row_blocks(cu, cv, ru, rv, nu, nv, OffsetSink{offset});
 }
 
-#ifdef RINGZOOM_GATHER_SSE41
+#ifdef RINGZOOM_X86_KERNELS
 // With AVX2, each block's bytes are gathered as soon as its offsets are
 // known, straight from the vector register: no offsets are stored and read
 // back (about an eighth faster here than the two passes).
@@ -247,7 +247,7 @@ __attribute__((target("avx2"))) void rotozoom_row_avx2(const std::uint8_t* src, 
 // One row of the frame.
 void rotozoom_row([[maybe_unused]] bool avx2, const std::uint8_t* src, const Columns& cu, const Columns& cv,
                   const RowTerm& ru, const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
-#ifdef RINGZOOM_GATHER_SSE41
+#ifdef RINGZOOM_X86_KERNELS
     if (avx2) {
         rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
         return;
