@@ -25,6 +25,7 @@
 #include "effects/rings.hpp"
 #include "effects/rotozoom.hpp"
 #include "vga/display.hpp"
+#include "vga/virtual_vga.hpp"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/demo.hpp"
+#include "vga/virtual_vga.hpp"
 #include "reference_frames.hpp"
 #include "vga/retrace_timing.hpp"
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "driver/demo.hpp"
+#include "vga/virtual_vga.hpp"
 
 namespace {
 

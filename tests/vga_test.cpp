@@ -5,6 +5,7 @@
 
 #include "effects/palette.hpp"
 #include "vga/display.hpp"
+#include "vga/virtual_vga.hpp"
 #include "vga/retrace_timing.hpp"
 
 namespace ringzoom {

@@ -18,20 +18,24 @@ void MallocHeap::release(void* block) { std::free(block); }
 namespace {
 
 void* try_allocate(Heap& heap, std::size_t bytes) {
+#if __cpp_exceptions
     try {
         return heap.allocate(bytes);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+#else
+    return heap.allocate(bytes);  // a build without exceptions reports by null alone
+#endif
 }
 
 // Takes one block, or reports the failure the way the demo always has.
 // Blocks already obtained are deliberately not released.
 template <typename Block>
-Block* allocate_block(Heap& heap, VirtualVga& vga, DosServices& dos, std::string_view message) {
+Block* allocate_block(Heap& heap, VgaAdapter& vga, DosServices& dos, std::string_view message) {
     void* memory = try_allocate(heap, sizeof(Block));
     if (!memory) {
-        set_video_mode(vga, VirtualVga::MODE_TEXT_80X25);
+        set_video_mode(vga, VgaAdapter::MODE_TEXT_80X25);
         dos.print(message);
         return nullptr;
     }
@@ -44,7 +48,7 @@ void observe(FrameObserver* observer, Stage stage, const Frame& frame) {
 
 }  // namespace
 
-int run_demo(VirtualVga& vga, DosServices& dos, Heap& heap, FrameObserver* observer) {
+int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer) {
     dos.clear_text_screen();
 
     Frame* buffer = allocate_block<Frame>(heap, vga, dos, MSG_NO_BUFFER);
@@ -58,7 +62,7 @@ int run_demo(VirtualVga& vga, DosServices& dos, Heap& heap, FrameObserver* obser
     blur->fill(0);  // so the output is the same from frame 1 on
 
     build_palette(*palette);
-    set_video_mode(vga, VirtualVga::MODE_13H);
+    set_video_mode(vga, VgaAdapter::MODE_13H);
     load_palette(vga, *palette);
     float phase = 0.0f;
 
@@ -81,7 +85,7 @@ int run_demo(VirtualVga& vga, DosServices& dos, Heap& heap, FrameObserver* obser
     heap.release(blur);
     heap.release(sprite);
     heap.release(palette);
-    set_video_mode(vga, VirtualVga::MODE_TEXT_80X25);
+    set_video_mode(vga, VgaAdapter::MODE_TEXT_80X25);
     dos.print(CREDITS);
     return EXIT_NORMAL;
 }

@@ -14,7 +14,7 @@
 
 #include "driver/dos_services.hpp"
 #include "ringzoom/types.hpp"
-#include "vga/virtual_vga.hpp"
+#include "vga/vga_adapter.hpp"
 
 namespace ringzoom {
 
@@ -42,6 +42,6 @@ public:
 };
 
 // Runs the whole demo; returns the exit status.
-int run_demo(VirtualVga& vga, DosServices& dos, Heap& heap, FrameObserver* observer = nullptr);
+int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer = nullptr);
 
 }  // namespace ringzoom

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "effects/kernel_choice.hpp"
 #include "effects/rings.hpp"
@@ -24,11 +24,15 @@ namespace {
 
 // One family's table: value(dx, dy) for |dx| <= max_dx (mirrored, so a row
 // reads forward) and 0 <= |dy| <= max_dy, as the float nearest the formula's
-// double.
+// double. Its memory comes from the program's heap; where that has too
+// little, the table stays empty and covers nothing, so the ring field takes
+// the direct formula (the same pixels, only slower).
 class DistanceTable {
 public:
-    DistanceTable(int max_dx, int max_dy, bool of_sine) : max_dx_(max_dx), max_dy_(max_dy), stride_(2 * max_dx + 1) {
-        values_.resize(static_cast<std::size_t>(stride_) * (max_dy + 1));
+    DistanceTable(int max_dx, int max_dy, bool of_sine)
+        : values_(new (std::nothrow) float[static_cast<std::size_t>(2 * max_dx + 1) * (max_dy + 1)]),
+          max_dx_(values_ ? max_dx : -1), max_dy_(values_ ? max_dy : -1), stride_(2 * max_dx + 1) {
+        if (!values_) return;
         for (int dy = 0; dy <= max_dy; ++dy) {
             float* row = &values_[static_cast<std::size_t>(dy) * stride_ + max_dx];
             for (int dx = 0; dx <= max_dx; ++dx) {
@@ -40,6 +44,10 @@ public:
             }
         }
     }
+    ~DistanceTable() { delete[] values_; }
+    DistanceTable(const DistanceTable&) = delete;
+    DistanceTable& operator=(const DistanceTable&) = delete;
+
     bool covers(int dx_low, int dx_high, int dy_low, int dy_high) const {
         return dx_low >= -max_dx_ && dx_high <= max_dx_ && dy_low >= -max_dy_ && dy_high <= max_dy_;
     }
@@ -49,8 +57,8 @@ public:
     }
 
 private:
+    float* values_;  // null when the heap had too little
     int max_dx_, max_dy_, stride_;
-    std::vector<float> values_;
 };
 
 // The motion path keeps dx1 in -19..340, dy1 in -19..220 (first family) and

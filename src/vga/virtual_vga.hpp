@@ -1,14 +1,12 @@
-// A small virtual VGA adapter: just what mode 13h output needs.
+// A small virtual VGA adapter: just what mode 13h output needs (the ports
+// and services of vga_adapter.hpp), modelled as a card would behave:
 //
-//   INT 10h, AH=00h   set video mode AL (03h 80x25 text, 13h 320x200x256).
-//                     Setting a mode clears display memory and the DAC.
-//   port 3C8h (write) DAC write index: the entry the next data writes fill.
-//   port 3C9h (write) DAC data: red, green, blue in turn, 6 bits each (the
-//                     top two bits are ignored); after every third write the
-//                     index moves on by itself (255 wraps to 0).
-//   port 3DAh (read)  Input Status 1: bit 3 (08h) set during vertical
-//                     retrace, 2 lines of every 449 (see retrace_timing.hpp).
-//   A0000h            the 64000-byte display memory window of mode 13h.
+//   INT 10h, AH=00h   setting a mode clears display memory and the DAC
+//                     (unless AL bit 7 asks to keep the memory).
+//   port 3C9h         the top two bits of a DAC write are ignored; 255
+//                     wraps to 0 as the index moves on.
+//   port 3DAh         bit 3 set during vertical retrace, 2 lines of every
+//                     449 (see retrace_timing.hpp).
 //
 // The adapter keeps time on a Clock; time 0 is the start of retrace 0.
 // A program that would spin on port 3DAh calls idle() in its loop instead:
@@ -28,6 +26,7 @@
 
 #include "ringzoom/types.hpp"
 #include "vga/clock.hpp"
+#include "vga/vga_adapter.hpp"
 
 namespace ringzoom {
 
@@ -41,29 +40,19 @@ public:
     virtual void scan_out(const VirtualVga& vga) = 0;
 };
 
-class VirtualVga {
+class VirtualVga final : public VgaAdapter {
 public:
-    static constexpr std::uint16_t DAC_WRITE_INDEX_PORT = 0x3C8;
-    static constexpr std::uint16_t DAC_DATA_PORT = 0x3C9;
-    static constexpr std::uint16_t INPUT_STATUS_1_PORT = 0x3DA;
-    static constexpr std::uint8_t VRETRACE_BIT = 0x08;
-    static constexpr std::uint8_t MODE_TEXT_80X25 = 0x03;
-    static constexpr std::uint8_t MODE_13H = 0x13;
-
     explicit VirtualVga(Clock& clock);
 
     void attach(Monitor* monitor) { monitor_ = monitor; }
 
-    // BIOS video service, interrupt 10h, with the caller's AX.
-    void int10h(std::uint16_t ax);
+    void int10h(std::uint16_t ax) override;
+    void out(std::uint16_t port, std::uint8_t value) override;
+    std::uint8_t in(std::uint16_t port) override;
+    // Sleeps until the status is due to change (see above).
+    void idle() override;
 
-    void out(std::uint16_t port, std::uint8_t value);
-    std::uint8_t in(std::uint16_t port);
-
-    // What the CPU does in place of one more turn of a busy-wait on 3DAh.
-    void idle();
-
-    Frame& window() { return window_; }  // linear address A0000h
+    Frame& window() override { return window_; }  // linear address A0000h
     const Frame& window() const { return window_; }
     const Palette& dac() const { return dac_; }
     std::uint8_t mode() const { return mode_; }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/demo.hpp"
+#include "vga/virtual_vga.hpp"
 #include "vga/dac_colours.hpp"
 
 // The page's side (page.js provides window.ringzoomPage).
