@@ -2,52 +2,26 @@
 // and prints, a line per frame, the FNV-1a hashes of its three stages (ring
 // field, rotozoomer, shown). Built natively and as WebAssembly for Node, so
 // the two builds' frames can be compared without moving gigabytes.
-#include <cinttypes>
+// frame-hashes --dos-plan: what the DOS test program prints (frames 1-300,
+// then late windows), for the DOSBox test to compare with.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include "driver/demo.hpp"
-#include "vga/virtual_vga.hpp"
+#include "frame_hash_run.hpp"
 
 namespace {
 
-using namespace ringzoom;
-
-std::uint64_t fnv1a(const Frame& frame) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const std::uint8_t b : frame) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-class HashRun final : public DosServices, public FrameObserver {
-public:
-    explicit HashRun(long frames) : frames_(frames) {}
-    void clear_text_screen() override {}
-    void print(std::string_view) override {}
-    bool key_waiting() override { return frame_ >= frames_; }
-    void observe(Stage stage, const Frame& frame) override {
-        hashes_[static_cast<int>(stage)] = fnv1a(frame);
-        if (stage == Stage::rings) ++frame_;
-        if (stage == Stage::shown)
-            std::printf("%ld %016" PRIx64 " %016" PRIx64 " %016" PRIx64 "\n", frame_, hashes_[0], hashes_[1], hashes_[2]);
-    }
-
-private:
-    long frames_, frame_ = 0;
-    std::uint64_t hashes_[3] = {};
-};
+void print_line(std::string_view line, void*) { std::fwrite(line.data(), 1, line.size(), stdout); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    ringzoom::MallocHeap heap;
+    if (argc > 1 && std::strcmp(argv[1], "--dos-plan") == 0)
+        return ringzoom::testing::run_plan(heap, print_line, nullptr);
     const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
     if (frames < 1) return 2;
-    VirtualClock clock;
-    VirtualVga vga(clock);
-    HashRun run(frames);
-    MallocHeap heap;
-    return run_demo(vga, run, heap, &run) == 0 ? 0 : 1;
+    ringzoom::testing::HashRun run(frames, print_line, nullptr);
+    return run.run(heap) == 0 ? 0 : 1;
 }

@@ -48,6 +48,16 @@ void observe(FrameObserver* observer, Stage stage, const Frame& frame) {
 
 }  // namespace
 
+void compose_frame(const FrameBlocks& blocks, float& phase, FrameObserver* observer) {
+    const MotionParams m = next_motion(phase);
+    render_rings(blocks.buffer, m.x1, m.y1, m.x2, m.y2);
+    observe(observer, Stage::rings, blocks.buffer);
+    blocks.sprite = blocks.buffer;
+    rotozoom(blocks.sprite, blocks.buffer, m.angle, m.scale);
+    observe(observer, Stage::rotozoom, blocks.buffer);
+    trail_blend(blocks.blur, blocks.buffer);
+}
+
 int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer) {
     dos.clear_text_screen();
 
@@ -66,14 +76,9 @@ int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* obser
     load_palette(vga, *palette);
     float phase = 0.0f;
 
+    const FrameBlocks blocks{*buffer, *blur, *sprite};
     for (;;) {
-        const MotionParams m = next_motion(phase);
-        render_rings(*buffer, m.x1, m.y1, m.x2, m.y2);
-        observe(observer, Stage::rings, *buffer);
-        *sprite = *buffer;
-        rotozoom(*sprite, *buffer, m.angle, m.scale);
-        observe(observer, Stage::rotozoom, *buffer);
-        trail_blend(*blur, *buffer);
+        compose_frame(blocks, phase, observer);
         wait_retrace(vga);
         present_frame(vga, *blur);
         observe(observer, Stage::shown, vga.window());

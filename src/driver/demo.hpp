@@ -41,6 +41,19 @@ public:
     virtual void observe(Stage stage, const Frame& frame) = 0;
 };
 
+// The driver's three frames, as one pass of the loop uses them.
+struct FrameBlocks {
+    Frame& buffer;
+    Frame& blur;
+    Frame& sprite;
+};
+
+// One pass of the frame loop up to the trail blend: motion step, ring field
+// into buffer, copy to sprite, rotozoom into buffer, blend into blur. The
+// display steps follow in run_demo; tools that need frames without a
+// display run this alone.
+void compose_frame(const FrameBlocks& blocks, float& phase, FrameObserver* observer = nullptr);
+
 // Runs the whole demo; returns the exit status.
 int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer = nullptr);
 

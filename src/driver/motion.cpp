@@ -6,8 +6,7 @@
 namespace ringzoom {
 
 MotionParams next_motion(float& phase) {
-    const double a = phase + PHASE_STEP;
-    phase = static_cast<float>(a);
+    const double a = advance_phase(phase);
 
     const double b = PI + PI * sine(a);
     const double c = b + cosine(a) * sine(b);

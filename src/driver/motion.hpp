@@ -11,6 +11,14 @@ namespace ringzoom {
 // 4 degrees in radians with the demo's PI (bit pattern 3FB1DF46A2529843).
 inline constexpr double PHASE_STEP = 4.0 * PI / 180.0;
 
+// The phase accumulator's step alone: phase + PHASE_STEP in double, stored
+// rounded to float. Returns the unrounded sum, which the frame uses.
+inline double advance_phase(float& phase) {
+    const double a = phase + PHASE_STEP;
+    phase = static_cast<float>(a);
+    return a;
+}
+
 // One step: advances `phase` (stored rounded to float; the frame itself uses
 // the unrounded double) and returns that frame's steering values.
 MotionParams next_motion(float& phase);
