@@ -12,15 +12,22 @@ FUZZ_RUNS := 600
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
                   libpng-dev libgif-dev libcli11-dev libbenchmark-dev
 TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick tmux procps clang libclang-rt-14-dev \
-                 chromium
+                 chromium dosbox
 WEB_PACKAGES := emscripten python3
+# The DOS program: NASM for the start-up stub, GCC's 32-bit mode, Python
+# for the image tool; DOSBox to run it (and xdotool, Xvfb for its tests).
+DOS_PACKAGES := nasm gcc-multilib g++-multilib python3 binutils
+DOS_RUN_PACKAGES := dosbox
+DOS_OBJ_DIR := build/dos-obj
+DOS_DIR := build/dos
 
 # LeakSanitizer: libdbus keeps ~1 KB from SDL_Init; TLS interception breaks Mesa.
 SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean
+.PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
+        deps-dos dos dos-all run-dos
 
 all: build
 
@@ -60,9 +67,30 @@ web-test-deps: deps-test
 run: build
 	./$(BUILD_DIR)/ringzoom
 
-# Every test, then every test again under AddressSanitizer and UBSan.
-test: CMAKE_EXTRA := -DRINGZOOM_WEB_TESTS=ON
-test: deps-test build web web-test-deps
+deps-dos:
+	@scripts/ensure-packages $(DOS_PACKAGES)
+
+# build/dos/RINGZOOM.EXE: the demo for MS-DOS on a 386 + 387 or later.
+dos: deps-dos
+	@mkdir -p $(DOS_DIR)
+	cmake -S . -B $(DOS_OBJ_DIR) -DCMAKE_TOOLCHAIN_FILE=src/shells/dos/toolchain.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DDOS_OUTPUT_DIR=$(CURDIR)/$(DOS_DIR)
+	cmake --build $(DOS_OBJ_DIR) -j $(JOBS) --target RINGZOOM
+	@echo "DOS program: $(DOS_DIR)/RINGZOOM.EXE"
+
+# With the test programs and the x87 frame-hash tool.
+dos-all: dos
+	cmake --build $(DOS_OBJ_DIR) -j $(JOBS)
+
+# In DOSBox, which mounts the program's folder as C: and quits after it.
+run-dos: dos
+	@scripts/ensure-packages $(DOS_RUN_PACKAGES)
+	dosbox $(DOS_DIR)/RINGZOOM.EXE -exit
+
+# Every test, then every test again under AddressSanitizer and UBSan (the
+# DOS tests run once: the sanitizers do not reach the DOS program).
+test: CMAKE_EXTRA := -DRINGZOOM_WEB_TESTS=ON -DRINGZOOM_DOS_E2E=ON
+test: deps-test dos-all build web web-test-deps
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGZOOM_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)

@@ -7,15 +7,16 @@ PI = 3.141592653589
 CREDITS = "\nanother pieze of lame code...\nby:...\nkestrune / drovk\n\nvossany party 2\n\n\n"
 
 
+def palette_levels():
+    """The 256 palette entries as the DAC holds them: 6-bit (r, g, b)."""
+    return [(int(32 + 31 * math.sin(PI * (i + 50) / 150)),
+             int(32 + 31 * math.sin(PI * (i + 30) / 120)),
+             int(42 + 21 * math.sin(PI * (i + 30) / 380))) for i in range(256)]
+
+
 def palette_colours():
     """The 256 palette colours, 6-bit levels widened as round(c * 255 / 63)."""
-    colours = set()
-    for i in range(256):
-        levels = (int(32 + 31 * math.sin(PI * (i + 50) / 150)),
-                  int(32 + 31 * math.sin(PI * (i + 30) / 120)),
-                  int(42 + 21 * math.sin(PI * (i + 30) / 380)))
-        colours.add(tuple((c * 255 + 31) // 63 for c in levels))
-    return colours
+    return {tuple((c * 255 + 31) // 63 for c in levels) for levels in palette_levels()}
 
 
 def fail(message):

@@ -3,7 +3,8 @@
 // field, rotozoomer, shown). Built natively and as WebAssembly for Node, so
 // the two builds' frames can be compared without moving gigabytes.
 // frame-hashes --dos-plan: what the DOS test program prints (frames 1-300,
-// then late windows), for the DOSBox test to compare with.
+// then late windows), for the DOSBox test to compare with. Also built from
+// the DOS program's own objects for Linux/i386, where the x87 does the maths.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,11 @@ void print_line(std::string_view line, void*) { std::fwrite(line.data(), 1, line
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef RINGZOOM_X87_CONTROL_WORD
+    // The x87 build: 53-bit precision, as the DOS program sets it.
+    const unsigned short control = RINGZOOM_X87_CONTROL_WORD;
+    asm volatile("fldcw %0" : : "m"(control));
+#endif
     ringzoom::MallocHeap heap;
     if (argc > 1 && std::strcmp(argv[1], "--dos-plan") == 0)
         return ringzoom::testing::run_plan(heap, print_line, nullptr);

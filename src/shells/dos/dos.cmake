@@ -65,4 +65,13 @@ if(RINGZOOM_DOS_TESTS)
   dos_executable(RZHASH ${dos_tests}/hash_program.cpp)
   dos_executable(RZNOMEM ${dos_dir}/demo_program.cpp HEAP_CAP 150000)
   dos_executable(RZDIV0 ${dos_tests}/divide_program.cpp)
+  dos_executable(RZBREAK ${dos_tests}/break_program.cpp)
+
+  # The very objects of the DOS program, hosted on Linux/i386 with the
+  # host's x87: it honours precision control (DOSBox's does not), as a real
+  # 387 would, so its frames show what real hardware computes.
+  add_executable(ringzoom-frame-hashes-x87 ${PROJECT_SOURCE_DIR}/tests/frame_hashes.cpp
+    $<TARGET_OBJECTS:dos_core> $<TARGET_OBJECTS:dos_trig>)
+  target_compile_definitions(ringzoom-frame-hashes-x87 PRIVATE RINGZOOM_X87_CONTROL_WORD=0x027F)
+  target_link_options(ringzoom-frame-hashes-x87 PRIVATE -m32 -no-pie)
 endif()
