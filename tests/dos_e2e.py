@@ -3,8 +3,8 @@
 
   dos_e2e.py DOS_DIR CAPTURE_TOOL FRAME_HASH_TOOL [CASE ...]
 
-DOS_DIR holds RINGZOOM.EXE and the test programs (RZHASH, RZNOMEM, RZDIV0,
-RZBREAK). Each case runs DOSBox with its default settings (but for the
+DOS_DIR holds RINGZOOM.EXE and the test programs (RZHASH, RZNOMEM, RZSMALL,
+RZDIV0, RZFACTS). Each case runs DOSBox with its default settings (but for the
 frame-hash case, which asks for cycles=max to be quick) from a folder of its
 own, mounted as C:, with HOME in a temporary folder so no ~/.dosbox is
 written. A batch file runs the program with standard output in C:\\OUT.TXT
@@ -12,7 +12,7 @@ and writes its ERRORLEVEL to C:\\RC.TXT. Ctrl+F5 makes DOSBox write the
 emulated screen as an indexed PNG (each 6-bit DAC level v stored as
 (v << 2) | (v >> 4)).
 
-Cases: demo, hashes, no-memory, ctrl-c, break-hook, exception.
+Cases: demo, hashes, no-memory, small-heap, ctrl-c, platform, exception.
 """
 import os
 import re
@@ -314,16 +314,35 @@ def case_ctrl_c(env, dos_dir, tools):
     print("dos ctrl-c: ended like a key, credits and status 0")
 
 
-def case_break_hook(env, dos_dir, tools):
-    """Ctrl-Break raises INT 1Bh (DOSBox's keyboard cannot send it): RZBREAK
-    raises it itself and must see it as a key; INT 1Bh is put back at exit."""
-    box = Dosbox(env, dos_dir, "RZBREAK")
-    out, rc = box.wait_exit(30, "the start of RZBREAK")
-    if out != b"no key before\r\nkey after INT 1Bh\r\n":
-        fail(f"RZBREAK printed {out!r}")
-    if rc != "0":
-        fail(f"RZBREAK ended with ERRORLEVEL {rc}")
-    print("dos break hook: INT 1Bh reads as a key press")
+def case_platform(env, dos_dir, tools):
+    """RZFACTS: the FPU control word at entry, the program in extended
+    memory, and Ctrl-Break's INT 1Bh read as a key; with and without XMS."""
+    expected = (b"fpu control word 027F\r\nprogram and heap above 1 MB\r\n"
+                b"no key before\r\nkey after INT 1Bh\r\n")
+    for settings, what in (((), "with XMS"), ((("dos", "xms=false"), ("dos", "ems=false")), "without XMS")):
+        box = Dosbox(env, dos_dir, "RZFACTS", settings=settings)
+        out, rc = box.wait_exit(30, f"the start of RZFACTS {what}")
+        if out != expected:
+            fail(f"RZFACTS {what} printed {out!r}")
+        if rc != "0":
+            fail(f"RZFACTS {what} ended with ERRORLEVEL {rc}")
+    print("dos platform: control word 027F, extended memory with and without XMS, INT 1Bh as a key")
+
+
+def case_small_heap(env, dos_dir, tools):
+    """A heap with room for the four blocks but not the ring tables: the
+    ring field takes the direct formula, and the frames stay exact."""
+    box = Dosbox(env, dos_dir, "RZSMALL")
+    shot = wait_for_mode_13h(box, timeout=40)
+    k = native_frame_index(shot[3], tools["capture"], frames=500)
+    if not k:
+        box.kill()
+        fail("with the ring tables out of reach, the screen is not a native frame")
+    box.key("space")
+    out, rc = box.wait_exit(60, "a key")
+    if out != CREDITS_DOS or rc != "0":
+        fail(f"without the ring tables: {out!r}, ERRORLEVEL {rc}")
+    print(f"dos small heap: frame {k} exact with the direct ring formula")
 
 
 def case_exception(env, dos_dir, tools):
@@ -352,7 +371,8 @@ CASES = {
     "hashes": case_hashes,
     "no-memory": case_no_memory,
     "ctrl-c": case_ctrl_c,
-    "break-hook": case_break_hook,
+    "platform": case_platform,
+    "small-heap": case_small_heap,
     "exception": case_exception,
 }
 

@@ -65,7 +65,12 @@ if(RINGZOOM_DOS_TESTS)
   dos_executable(RZHASH ${dos_tests}/hash_program.cpp)
   dos_executable(RZNOMEM ${dos_dir}/demo_program.cpp HEAP_CAP 150000)
   dos_executable(RZDIV0 ${dos_tests}/divide_program.cpp)
-  dos_executable(RZBREAK ${dos_tests}/break_program.cpp)
+  dos_executable(RZFACTS ${dos_tests}/facts_program.cpp)
+  # The four blocks fit, the ring tables (1 MB) do not: the direct formula.
+  dos_executable(RZSMALL ${dos_dir}/demo_program.cpp HEAP_CAP 262144)
+
+  # The frame rate in DOSBox (a benchmark: bench/dos_fps.py).
+  dos_executable(RZFPS ${PROJECT_SOURCE_DIR}/bench/dos_fps_program.cpp)
 
   # The very objects of the DOS program, hosted on Linux/i386 with the
   # host's x87: it honours precision control (DOSBox's does not), as a real

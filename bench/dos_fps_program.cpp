@@ -1,0 +1,60 @@
+// RZFPS.EXE KERNELS FRAMES: the frame loop in DOS without the retrace wait,
+// for the DOSBox benchmark (bench/dos_fps.py), which times whole runs from
+// outside. KERNELS is P (production) or R (reference, the direct formulas);
+// each frame is the demo's: motion, ring field, copy, rotozoom, blend, the
+// copy to display memory, the clear.
+#include "driver/blend.hpp"
+#include "driver/demo.hpp"
+#include "driver/motion.hpp"
+#include "effects/palette.hpp"
+#include "effects/rings.hpp"
+#include "effects/rotozoom.hpp"
+#include "shells/dos/dos_program.hpp"
+#include "shells/dos/real_mode.hpp"
+#include "shells/dos/vga_card.hpp"
+#include "vga/display.hpp"
+
+namespace {
+
+using namespace ringzoom;
+
+// The command tail at PSP:80h: a count byte, then the text.
+std::string_view command_tail() {
+    const char* tail = dos::linear<const char>(dos::linear_of(dos::start_info().psp_segment, 0x80));
+    return std::string_view(tail + 1, static_cast<unsigned char>(tail[0]));
+}
+
+}  // namespace
+
+int dos_program() {
+    std::string_view tail = command_tail();
+    while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
+    if (tail.empty() || (tail.front() != 'P' && tail.front() != 'R')) return 2;
+    const bool reference = tail.front() == 'R';
+    long frames = 0;
+    for (const char c : tail.substr(1))
+        if (c >= '0' && c <= '9') frames = frames * 10 + (c - '0');
+
+    static Frame buffer, blur{}, sprite;
+    static Palette palette;
+    dos::VgaCard vga;
+    build_palette(palette);
+    set_video_mode(vga, VgaAdapter::MODE_13H);
+    load_palette(vga, palette);
+    float phase = 0.0f;
+    for (long f = 0; f < frames; ++f) {
+        if (reference) {
+            const MotionParams m = next_motion(phase);
+            render_rings_reference(buffer, m.x1, m.y1, m.x2, m.y2);
+            sprite = buffer;
+            rotozoom_reference(sprite, buffer, m.angle, m.scale);
+            trail_blend(blur, buffer);
+        } else {
+            compose_frame(FrameBlocks{buffer, blur, sprite}, phase);
+        }
+        present_frame(vga, blur);
+        buffer.fill(0);
+    }
+    set_video_mode(vga, VgaAdapter::MODE_TEXT_80X25);
+    return 0;
+}
