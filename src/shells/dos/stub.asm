@@ -6,8 +6,8 @@
 ;      in real mode (under a V86 memory manager such as EMM386 it says so
 ;      and exits with status 255: raw switching is impossible there);
 ;   2. enables A20 (XMS, else the BIOS, else port 92h; each verified by a
-;      wrap test) and takes extended memory (XMS if present, else INT 15h
-;      AH=88h, from 1 MB up);
+;      wrap test) and takes extended memory (the largest XMS block, up to
+;      32 MB, if a driver is present, else INT 15h AH=88h, from 1 MB up);
 ;   3. hooks Ctrl-C (INT 23h) and Ctrl-Break (INT 1Bh) so that they only
 ;      set a flag, which the program reads as a key press;
 ;   4. switches to protected mode with flat 4 GB code and data descriptors
@@ -39,6 +39,7 @@ TRANSFER_BYTES  equ 16384   ; conventional-memory buffer for DOS calls
 RM_STACK_BYTES  equ 2048
 PM_STACK_BYTES  equ 262144
 FPU_CONTROL     equ 0x027F
+XMS_MAX_KB      equ 32768       ; at most 32 MB of XMS (the demo needs under 2)
 
 A20_NONE        equ 0       ; how A20 was enabled (so it can be put back)
 A20_XMS         equ 1
@@ -263,21 +264,24 @@ early_error:
     jmp rm_exit
 
 ; ------------------------------------------------------------- A20 line
-; Returns with CF clear once A20 is on (and a wrap test agrees).
+; Returns with CF clear once A20 is on (and a wrap test agrees). With an
+; XMS driver A20 is always asked for through it (local enable, undone at
+; exit), so the driver keeps it on across DOS calls; without one, a line
+; that is already on is left alone.
 enable_a20:
-    call a20_is_on
-    jnc .done                   ; already on: nothing to put back
     cmp byte [have_xms], 0
-    je .bios
-    mov ah, 0x03                ; XMS: global enable
+    je .no_xms
+    mov ah, 0x05                ; XMS: local enable
     call far [xms_entry]
     cmp ax, 1
-    jne .bios
+    jne .no_xms
     mov byte [a20_by], A20_XMS
     call a20_is_on
     jnc .done
-.bios:
-    mov ax, 0x2401
+.no_xms:
+    call a20_is_on
+    jnc .done
+    mov ax, 0x2401              ; the BIOS
     int 0x15
     jc .port92
     mov byte [a20_by], A20_BIOS
@@ -336,6 +340,10 @@ take_extended_memory:
     call far [xms_entry]
     test ax, ax
     jz .too_small
+    cmp ax, XMS_MAX_KB          ; leave the rest to others
+    jbe .take
+    mov ax, XMS_MAX_KB
+.take:
     mov [ext_kb], ax
     mov dx, ax
     mov ah, 0x09                ; allocate DX KB
@@ -554,10 +562,11 @@ pm_init:
     add esp, 8
     lea eax, [ebp + rm_int32]
     mov [ebp + start_info + info.rm_int], eax
+    sub esp, 12                 ; ESP a multiple of 16 at the call, as the ABI has it
     lea eax, [ebp + start_info]
     push eax
     call [ebp + start_info + info.image_base]   ; the entry is at offset 0
-    add esp, 4
+    add esp, 16
     call .base
 .base:
     pop ebp
@@ -715,7 +724,7 @@ rm_exit:
     mov al, [a20_by]
     cmp al, A20_XMS
     jne .not_xms
-    mov ah, 0x04                ; XMS: global disable
+    mov ah, 0x06                ; XMS: local disable
     call far [xms_entry]
     jmp .a20_done
 .not_xms:
