@@ -27,7 +27,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos
+        deps-dos dos dos-all run-dos bench-dos
 
 all: build
 
@@ -82,10 +82,11 @@ dos: deps-dos
 dos-all: dos
 	cmake --build $(DOS_OBJ_DIR) -j $(JOBS)
 
-# In DOSBox, which mounts the program's folder as C: and quits after it.
+# In DOSBox, which mounts the program's folder as C: and runs it; the
+# credits stay on its screen until you type EXIT (or close the window).
 run-dos: dos
 	@scripts/ensure-packages $(DOS_RUN_PACKAGES)
-	dosbox $(DOS_DIR)/RINGZOOM.EXE -exit
+	dosbox $(DOS_DIR)/RINGZOOM.EXE
 
 # Every test, then every test again under AddressSanitizer and UBSan (the
 # DOS tests run once: the sanitizers do not reach the DOS program).
@@ -106,6 +107,10 @@ fuzz: deps-test
 
 bench: build
 	./$(BUILD_DIR)/ringzoom-bench
+
+# The DOS program's frame rates in DOSBox (Xvfb), both kernel sets.
+bench-dos: deps-test dos-all
+	python3 bench/dos_fps.py $(DOS_DIR)
 
 # The plain build's tests only.
 test-fast: deps-test build
