@@ -173,6 +173,14 @@ class Dosbox:
             time.sleep(0.1)
         return self.file(name)
 
+    def expect_end(self, timeout, what, out_expected, rc_expected):
+        """Waits for DOSBox to end; OUT.TXT and ERRORLEVEL must be these."""
+        out, rc = self.wait_exit(timeout, what)
+        if out != out_expected:
+            fail(f"OUT.TXT after {what}: {out!r}")
+        if rc != rc_expected:
+            fail(f"ERRORLEVEL {rc} after {what}")
+
     def wait_exit(self, timeout, what):
         try:
             self.proc.wait(timeout=timeout)
@@ -259,11 +267,7 @@ def case_demo(env, dos_dir, tools):
     shot = box.capture()
     expect_text_mode(shot, "after the demo ended")
     box.key("space")  # for the second PAUSE; the first took the demo's key
-    out, rc = box.wait_exit(15, "the last key (was the demo's key not left for DOS?)")
-    if out != CREDITS_DOS:
-        fail(f"OUT.TXT after a key: {out!r}")
-    if rc != "0":
-        fail(f"ERRORLEVEL {rc} after a key")
+    box.expect_end(15, "a key and the last PAUSE (was the demo's key not left for DOS?)", CREDITS_DOS, "0")
     print(f"dos demo: frames {k1} and {k2} exact with the DAC, credits and status 0 after a key")
 
 
@@ -290,11 +294,7 @@ def case_hashes(env, dos_dir, tools):
 def case_no_memory(env, dos_dir, tools):
     """A heap with room for two frames only: the sprite message, 255."""
     box = Dosbox(env, dos_dir, "RZNOMEM")
-    out, rc = box.wait_exit(30, "the start of RZNOMEM")
-    if out != b"\r\nError al asignar mem, sprite":
-        fail(f"OUT.TXT with too little memory: {out!r}")
-    if rc != "255":
-        fail(f"ERRORLEVEL {rc} with too little memory")
+    box.expect_end(30, "RZNOMEM", b"\r\nError al asignar mem, sprite", "255")
     print("dos no memory: the sprite message and ERRORLEVEL 255")
 
 
@@ -306,11 +306,7 @@ def case_ctrl_c(env, dos_dir, tools):
     if box.wait_for_file("RC.TXT", 15) is None:
         box.kill()
         fail("Ctrl-C did not end the demo")
-    out, rc = box.wait_exit(15, "Ctrl-C")
-    if out != CREDITS_DOS:
-        fail(f"OUT.TXT after Ctrl-C: {out!r}")
-    if rc != "0":
-        fail(f"ERRORLEVEL {rc} after Ctrl-C")
+    box.expect_end(15, "Ctrl-C", CREDITS_DOS, "0")
     print("dos ctrl-c: ended like a key, credits and status 0")
 
 
@@ -321,11 +317,7 @@ def case_platform(env, dos_dir, tools):
                 b"no key before\r\nkey after INT 1Bh\r\n")
     for settings, what in (((), "with XMS"), ((("dos", "xms=false"), ("dos", "ems=false")), "without XMS")):
         box = Dosbox(env, dos_dir, "RZFACTS", settings=settings)
-        out, rc = box.wait_exit(30, f"the start of RZFACTS {what}")
-        if out != expected:
-            fail(f"RZFACTS {what} printed {out!r}")
-        if rc != "0":
-            fail(f"RZFACTS {what} ended with ERRORLEVEL {rc}")
+        box.expect_end(30, f"RZFACTS {what}", expected, "0")
     print("dos platform: control word 027F, extended memory with and without XMS, INT 1Bh as a key")
 
 
@@ -339,9 +331,7 @@ def case_small_heap(env, dos_dir, tools):
         box.kill()
         fail("with the ring tables out of reach, the screen is not a native frame")
     box.key("space")
-    out, rc = box.wait_exit(60, "a key")
-    if out != CREDITS_DOS or rc != "0":
-        fail(f"without the ring tables: {out!r}, ERRORLEVEL {rc}")
+    box.expect_end(60, "a key to RZSMALL", CREDITS_DOS, "0")
     print(f"dos small heap: frame {k} exact with the direct ring formula")
 
 

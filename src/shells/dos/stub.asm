@@ -75,6 +75,35 @@ struc info
   .break_flag:     resd 1
 endstruc
 
+; In real mode: DS and SS on this segment, SP at the top of our stack, the
+; real-mode interrupt table (with interrupts as the caller has them).
+%macro own_segments 0
+    mov ax, cs
+    mov ds, ax
+    mov ss, ax
+    mov sp, rm_stack_top
+    lidt [rm_idtr]
+%endmacro
+
+; Entering protected mode: the flat data selector everywhere, the stack %1,
+; the protected-mode IDT.
+%macro flat_segments 1
+    mov ax, DATA32_SEL
+    mov ds, ax
+    mov es, ax
+    mov fs, ax
+    mov gs, ax
+    mov ss, ax
+    mov esp, %1
+    lidt [ebp + pm_idtr]
+%endmacro
+
+; From protected mode (EBP = stub_lin) to the real-mode label %1.
+%macro to_real_mode 1
+    mov word [ebp + rm_target], %1
+    jmp pm_to_rm
+%endmacro
+
 ; ---------------------------------------------------------------- MZ header
 section header start=0 vstart=0
 mz:
@@ -451,16 +480,11 @@ rm_int32:
     cld
     rep movsd
     mov [ebp + saved_esp], esp
-    mov word [ebp + rm_target], rm_do_int
-    jmp pm_to_rm
+    to_real_mode rm_do_int
 
 bits 16
 rm_do_int:
-    mov ax, cs
-    mov ds, ax
-    mov ss, ax
-    mov sp, rm_stack_top
-    lidt [rm_idtr]
+    own_segments
     movzx bx, byte [call_vector]
     shl bx, 2
     xor ax, ax
@@ -493,23 +517,13 @@ rm_do_int:
     pushf
     pop word [cs:rm_regs + regs.flags]
     cli
-    mov ax, cs
-    mov ds, ax
-    mov ss, ax                  ; DOS may have left another stack
-    mov sp, rm_stack_top
+    own_segments                ; DOS may have left another stack
     mov word [pm_target_offset], pm_return
     jmp rm_to_pm
 
 bits 32
 pm_return:
-    mov ax, DATA32_SEL
-    mov ds, ax
-    mov es, ax
-    mov fs, ax
-    mov gs, ax
-    mov ss, ax
-    mov esp, [ebp + saved_esp]
-    lidt [ebp + pm_idtr]
+    flat_segments [ebp + saved_esp]
     lea esi, [ebp + rm_regs]
     mov edi, [ebp + regs_ptr]
     mov ecx, regs_size / 4
@@ -523,14 +537,7 @@ pm_return:
 
 ; ---------------------------------------------- protected-mode start-up
 pm_init:
-    mov ax, DATA32_SEL
-    mov ds, ax
-    mov es, ax
-    mov fs, ax
-    mov gs, ax
-    mov ss, ax
-    mov esp, [ebp + pm_stack_top]
-    lidt [ebp + pm_idtr]
+    flat_segments [ebp + pm_stack_top]
     cld
     ; The image: its file bytes, then zeroed data, then relocations.
     lea esi, [ebp + image_file + 20]
@@ -572,8 +579,7 @@ pm_init:
     pop ebp
     sub ebp, .base
     mov [ebp + exit_code], al
-    mov word [ebp + rm_target], rm_exit
-    jmp pm_to_rm
+    to_real_mode rm_exit
 
 ; ------------------------------------------------------- CPU exceptions
 %macro EXCEPTION 1
@@ -604,17 +610,12 @@ exc_common:                     ; [esp] vector, error code, EIP, CS, EFLAGS
     mov [ebp + exc_vector], al
     mov eax, [esp + 8]
     mov [ebp + exc_eip], eax
-    mov word [ebp + rm_target], rm_exception
-    jmp pm_to_rm
+    to_real_mode rm_exception
 
 bits 16
 rm_exception:
-    mov ax, cs
-    mov ds, ax
+    own_segments
     mov es, ax
-    mov ss, ax
-    mov sp, rm_stack_top
-    lidt [rm_idtr]
     sti
     mov ax, 0x0003              ; text mode first, so the line can be read
     int 0x10
@@ -695,11 +696,7 @@ put_hex:
 ; ------------------------------------------------------------- the end
 ; Frees what the stub took and exits with [exit_code].
 rm_exit:
-    mov ax, cs
-    mov ds, ax
-    mov ss, ax
-    mov sp, rm_stack_top
-    lidt [rm_idtr]
+    own_segments
     sti
     cmp byte [int1b_hooked], 0
     je .int1b_done
