@@ -312,13 +312,14 @@ def case_ctrl_c(env, dos_dir, tools):
 
 def case_platform(env, dos_dir, tools):
     """RZFACTS: the FPU control word at entry, the program in extended
-    memory, and Ctrl-Break's INT 1Bh read as a key; with and without XMS."""
-    expected = (b"fpu control word 027F\r\nprogram and heap above 1 MB\r\n"
+    memory, "cls" by the command interpreter, and Ctrl-Break's INT 1Bh read
+    as a key; with and without XMS."""
+    expected = (b"fpu control word 027F\r\nprogram and heap above 1 MB\r\ncls cleared the screen\r\n"
                 b"no key before\r\nkey after INT 1Bh\r\n")
     for settings, what in (((), "with XMS"), ((("dos", "xms=false"), ("dos", "ems=false")), "without XMS")):
         box = Dosbox(env, dos_dir, "RZFACTS", settings=settings)
         box.expect_end(30, f"RZFACTS {what}", expected, "0")
-    print("dos platform: control word 027F, extended memory with and without XMS, INT 1Bh as a key")
+    print("dos platform: control word 027F, extended memory with and without XMS, cls, INT 1Bh as a key")
 
 
 def case_small_heap(env, dos_dir, tools):

@@ -20,7 +20,8 @@ add_library(dos_trig OBJECT ${RINGZOOM_TRIG_SOURCES})
 target_include_directories(dos_trig PRIVATE ${PROJECT_SOURCE_DIR}/third_party/fdlibm)
 target_compile_options(dos_trig PRIVATE -w)
 add_library(dos_core OBJECT ${RINGZOOM_CORE_SOURCES})
-add_library(dos_platform OBJECT ${dos_dir}/real_mode.cpp ${dos_dir}/runtime.cpp ${dos_dir}/dos_console.cpp
+add_library(dos_platform OBJECT ${dos_dir}/real_mode.cpp ${dos_dir}/runtime.cpp ${dos_dir}/heap_region.cpp
+  ${dos_dir}/dos_console.cpp
   ${dos_dir}/vga_card.cpp)
 # The runtime's own loops must not become calls to memcpy and memset.
 set_source_files_properties(${dos_dir}/runtime.cpp PROPERTIES COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns")

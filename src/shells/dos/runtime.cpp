@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 
+#include "shells/dos/heap_region.hpp"
 #include "shells/dos/runtime.hpp"
 
 extern "C" {
@@ -161,69 +162,14 @@ void __cxa_pure_virtual() { __builtin_trap(); }
 namespace ringzoom::dos {
 
 namespace {
-
-// Blocks laid end to end, each behind a 16-byte header that knows its own
-// size and its neighbour's below (so freeing can merge both ways).
-struct Header {
-    std::uint32_t size;       // bytes of the block, header included
-    std::uint32_t prev_size;  // of the block below; 0 for the first
-    std::uint32_t used;
-    std::uint32_t pad;
-};
-constexpr std::uint32_t HEADER = sizeof(Header);
-constexpr std::uint32_t MIN_SPLIT = 64;
-
-std::uint8_t* heap_begin = nullptr;
-std::uint8_t* heap_end = nullptr;
-
-Header* next_of(Header* h) {
-    auto* next = reinterpret_cast<std::uint8_t*>(h) + h->size;
-    return next < heap_end ? reinterpret_cast<Header*>(next) : nullptr;
+HeapRegion heap;
 }
-
-}  // namespace
 
 void heap_init(std::uint32_t begin, std::uint32_t end) {
-    begin = (begin + 15) & ~15u;
-    end &= ~15u;
-    if (end <= begin + HEADER) return;  // no heap: every allocation fails
-    heap_begin = reinterpret_cast<std::uint8_t*>(begin);
-    heap_end = reinterpret_cast<std::uint8_t*>(end);
-    auto* first = reinterpret_cast<Header*>(heap_begin);
-    *first = Header{end - begin, 0, 0, 0};
+    heap.init(reinterpret_cast<std::uint8_t*>(begin), reinterpret_cast<std::uint8_t*>(end));
 }
-
-void* heap_allocate(std::size_t bytes) {
-    if (!heap_begin || bytes > 0x7FFF0000u) return nullptr;
-    const std::uint32_t need = HEADER + ((static_cast<std::uint32_t>(bytes) + 15) & ~15u);
-    for (Header* h = reinterpret_cast<Header*>(heap_begin); h; h = next_of(h)) {
-        if (h->used || h->size < need) continue;
-        if (h->size - need >= MIN_SPLIT) {
-            auto* rest = reinterpret_cast<Header*>(reinterpret_cast<std::uint8_t*>(h) + need);
-            *rest = Header{h->size - need, need, 0, 0};
-            if (Header* after = next_of(rest)) after->prev_size = rest->size;
-            h->size = need;
-        }
-        h->used = 1;
-        return h + 1;
-    }
-    return nullptr;
-}
-
-void heap_release(void* block) {
-    if (!block) return;
-    Header* h = static_cast<Header*>(block) - 1;
-    h->used = 0;
-    if (Header* next = next_of(h); next && !next->used) h->size += next->size;
-    if (h->prev_size) {
-        auto* prev = reinterpret_cast<Header*>(reinterpret_cast<std::uint8_t*>(h) - h->prev_size);
-        if (!prev->used) {
-            prev->size += h->size;
-            h = prev;
-        }
-    }
-    if (Header* next = next_of(h)) next->prev_size = h->size;
-}
+void* heap_allocate(std::size_t bytes) { return heap.allocate(bytes); }
+void heap_release(void* block) { heap.release(block); }
 
 }  // namespace ringzoom::dos
 
