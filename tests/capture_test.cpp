@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "effects/palette.hpp"
 #include "reference_frames.hpp"
@@ -20,7 +25,9 @@ namespace {
 using testing::ProcessResult;
 using testing::TempDir;
 
-const std::string CAPTURE = RINGZOOM_CAPTURE_BINARY;
+// RINGZOOM_CAPTURE in the environment tries another build (an older one, to
+// see a test fail before a fix).
+const std::string CAPTURE = std::getenv("RINGZOOM_CAPTURE") ? std::getenv("RINGZOOM_CAPTURE") : RINGZOOM_CAPTURE_BINARY;
 
 ProcessResult capture(std::vector<std::string> args) {
     args.insert(args.begin(), CAPTURE);
@@ -264,8 +271,14 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         {{"-o", "-", "-f", "png", "-n", "1"}, 2, "-o -: png and gif cannot go to standard output"},
         {{"-o", "-", "-f", "gif"}, 2, "-o -: png and gif cannot go to standard output"},
         {{"-o", "-"}, 2, "-o -: give --format raw"},
-        {{"-o", "x.gif", "--fps", "50"}, 2, "--fps 50: must be above 0 and at most 35.043"},
-        {{"-o", "x.gif", "--fps", "0"}, 2, "--fps 0: must be above 0"},
+        {{"-o", "x.gif", "--fps", "50"}, 2, "--fps 50: must be from 0.0016 to 35.043"},
+        {{"-o", "x.gif", "--fps", "0"}, 2, "--fps 0: must be from 0.0016"},
+        // Slower than a 16-bit delay can hold (655.35 s an image).
+        {{"-o", "x.gif", "--fps", "0.001", "-n", "2000"}, 2, "--fps 0.001: must be from 0.0016"},
+        {{"-o", "x.gif", "--fps", "1e-20", "-n", "2000"}, 2, "--fps 1e-20: must be from 0.0016"},
+        // The whole width is read: 70 and 100, not 7 and 10.
+        {{"-o", "x%00070d.png", "-n", "2"}, 2, "number field wider than 64"},
+        {{"-o", "x%00100d.png", "-n", "2"}, 2, "number field wider than 64"},
         {{"-o", "x.raw", "--fps", "10"}, 2, "--fps 10: only for gif"},
         {{"-o", "x.raw", "--scale", "2"}, 2, "--scale 2: raw frames are always 320x200"},
         {{"-n", "3"}, 2, "--output is required"},
@@ -304,14 +317,155 @@ TEST(Capture, FailingMidRunLeavesNoPartialFile) {
     }
 }
 
-TEST(Capture, FailingPngSequenceLeavesNoneOfItsFiles) {
-    // Frame 30's name is taken by a directory: frames 20..29 must not remain.
+TEST(Capture, FailingPngSequenceKeepsOnlyWholeImages) {
+    // Frame 30's name is taken by a directory: frames 20..29 are complete and
+    // stay, nothing partial is left.
     TempDir dir;
     std::filesystem::create_directory(dir / "f030.png");
     const ProcessResult r = capture({"-o", dir / "f%03d.png", "--start", "20", "-n", "20"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("f030.png: Is a directory"), std::string::npos) << r.err;
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"f030.png"});
+    std::vector<std::string> names = dir.entries();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (int n = 20; n <= 30; ++n) expected.push_back("f0" + std::to_string(n) + ".png");
+    EXPECT_EQ(names, expected);
+    const DecodedPng png = decode_png(dir / "f029.png");
+    EXPECT_EQ(png.pixels, std::vector<std::uint8_t>(reference()[28].shown.begin(), reference()[28].shown.end()));
+}
+
+// No file left whose name says it is a temporary.
+bool no_temporaries(const TempDir& dir) {
+    for (const std::string& name : dir.entries())
+        if (name.rfind(".rzcap-", 0) == 0) return false;
+    return true;
+}
+
+TEST(Capture, ASignalRemovesTheFileInProgressAndEndsByTheSignal) {
+    struct Case { const char* output; int signal; };
+    const Case cases[] = {
+        {"p%06d.png", SIGINT}, {"p%06d.png", SIGTERM}, {"p%06d.png", SIGHUP},
+        {"big.raw", SIGTERM}, {"big.gif", SIGINT}, {"big.y4m", SIGHUP},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.output) + " " + strsignal(k.signal));
+        TempDir dir;
+        testing::RunOptions options;
+        options.signal = k.signal;
+        options.signal_after_ms = 700;
+        const ProcessResult r = testing::run_process({CAPTURE, "-o", dir / k.output, "-n", "200000"}, options);
+        EXPECT_EQ(r.status, 128 + k.signal) << r.err;
+        EXPECT_TRUE(no_temporaries(dir));
+        if (std::string(k.output).find('%') == std::string::npos) {
+            EXPECT_TRUE(dir.entries().empty()) << "a single output is only there when complete";
+        } else {
+            EXPECT_FALSE(dir.entries().empty()) << "whole images written before the signal stay";
+        }
+    }
+}
+
+TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' allocator cannot be preloaded over";
+#endif
+    // Allocations of 60000 bytes and more fail after the first few: the demo's
+    // blocks, the output buffer, the ring tables, the encoders' buffers.
+    // Once `after` passes the number of such allocations, the run succeeds.
+    for (const char* output : {"x.raw", "f%03d.png", "x.gif", "x.y4m"}) {
+        int failures = 0;
+        for (int after = 0; after <= 12; ++after) {
+            SCOPED_TRACE(std::string(output) + " after " + std::to_string(after));
+            TempDir dir;
+            testing::RunOptions options;
+            options.env = {{"LD_PRELOAD", RINGZOOM_FAILING_MALLOC}, {"RZ_FAIL_BYTES", "60000"},
+                           {"RZ_FAIL_AFTER", std::to_string(after)}};
+            const ProcessResult r = testing::run_process({CAPTURE, "-o", dir / output, "-n", "12"}, options);
+            EXPECT_TRUE(no_temporaries(dir));
+            if (r.status == 0) {
+                EXPECT_EQ(r.err, "");
+                EXPECT_FALSE(dir.entries().empty());
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(r.err.rfind("ringzoom-capture: ", 0), 0u) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            if (output[1] != '%') {
+                EXPECT_TRUE(dir.entries().empty());
+            }
+        }
+        EXPECT_GE(failures, 4) << output << ": the failing allocations were not reached";
+    }
+}
+
+TEST(Capture, PngSequenceMemoryStaysFlat) {
+    TempDir few, many;
+    const ProcessResult a = capture({"-o", few / "f%05d.png", "-n", "100"});
+    const ProcessResult b = capture({"-o", many / "f%05d.png", "-n", "1500"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(many.entries().size(), 1500u);
+    // Each image used to stay in memory (64 KiB) until the end.
+    EXPECT_LT(b.max_rss_kb, a.max_rss_kb + 8 * 1024) << a.max_rss_kb << " KB for 100, " << b.max_rss_kb << " for 1500";
+}
+
+TEST(Capture, AnyNameTheFileSystemTakesIsTaken) {
+    for (const std::size_t length : {241, 250, 255}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        const std::string name = std::string(length - 4, 'n') + ".raw";
+        const ProcessResult r = capture({"-o", dir / name, "-n", "1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+    }
+}
+
+TEST(Capture, LinksAndPipesAreWrittenInPlaceNeverReplaced) {
+    TempDir dir;
+    // A link to a regular file (as /dev/stdout is, to whatever it points at).
+    std::ofstream(dir / "target.raw") << "old";
+    std::filesystem::create_symlink(dir / "target.raw", dir / "link.raw");
+    ProcessResult r = capture({"-o", dir / "link.raw", "-n", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.raw"));
+    EXPECT_EQ(testing::slurp(dir / "target.raw"), frame_bytes(reference()[0].shown));
+
+    // A link to the process's own standard output.
+    std::filesystem::create_symlink("/proc/self/fd/1", dir / "out-link");
+    r = capture({"-o", dir / "out-link", "-f", "raw", "-n", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.size(), 2 * FRAME_BYTES);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "out-link"));
+
+    // A FIFO, read by a shell on the other side.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string script = "cat \"$0/fifo\" > \"$0/from-fifo\" & \"$1\" -o \"$0/fifo\" -f raw -n 1; s=$?; wait; exit $s";
+    r = testing::run_process({"sh", "-c", script, dir.path(), CAPTURE});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::slurp(dir / "from-fifo"), frame_bytes(reference()[0].shown));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+}
+
+TEST(Capture, ReplacingAFileKeepsItsMode) {
+    TempDir dir;
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        std::ofstream(dir / "x.raw") << "old";
+        ASSERT_EQ(chmod((dir / "x.raw").c_str(), mode), 0);
+        const ProcessResult r = capture({"-o", dir / "x.raw", "-n", "1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        struct stat st {};
+        ASSERT_EQ(stat((dir / "x.raw").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(testing::slurp(dir / "x.raw").size(), FRAME_BYTES);
+    }
+}
+
+TEST(Capture, PatternWidthIsReadWhole) {
+    TempDir dir;
+    const ProcessResult r = capture({"-o", dir / "f%0012d.png", "--start", "5", "-n", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"f000000000005.png"});
 }
 
 TEST(Capture, ClosedPipeEndsQuietly) {

@@ -2,8 +2,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <utility>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,15 @@ namespace ringzoom::testing {
 struct ProcessResult {
     int status = -1;  // exit status, or 128 + signal
     std::string out, err;
+    long max_rss_kb = 0;  // the child's peak resident memory
+};
+
+// What else a run may need: variables added to the environment, and a
+// signal sent once it has run for a while.
+struct RunOptions {
+    std::vector<std::pair<std::string, std::string>> env;
+    int signal = 0;
+    int signal_after_ms = 0;
 };
 
 inline std::string slurp(const std::string& path) {
@@ -25,7 +40,7 @@ inline std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline ProcessResult run_process(const std::vector<std::string>& argv) {
+inline ProcessResult run_process(const std::vector<std::string>& argv, const RunOptions& options = {}) {
     char out_path[] = "/tmp/ringzoom-test-out-XXXXXX";
     char err_path[] = "/tmp/ringzoom-test-err-XXXXXX";
     const int out_fd = mkstemp(out_path), err_fd = mkstemp(err_path);
@@ -35,18 +50,25 @@ inline ProcessResult run_process(const std::vector<std::string>& argv) {
         dup2(err_fd, STDERR_FILENO);
         const int null_fd = open("/dev/null", O_RDONLY);
         dup2(null_fd, STDIN_FILENO);
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }
+    if (options.signal) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.signal_after_ms));
+        kill(pid, options.signal);
+    }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
     close(out_fd);
     close(err_fd);
     ProcessResult r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.max_rss_kb = usage.ru_maxrss;
     r.out = slurp(out_path);
     r.err = slurp(err_path);
     unlink(out_path);

@@ -25,9 +25,13 @@ std::optional<FramePattern> FramePattern::parse(const std::string& path) {
         if (j >= path.size() || (path[j] != 'd' && path[j] != 'i'))
             throw std::invalid_argument("only an integer field such as %04d may follow %");
         if (found) throw std::invalid_argument("more than one number field");
-        const std::string digits = path.substr(i + 1, j - i - 1);
-        p.width_ = digits.empty() ? 0 : std::stoi(digits.substr(0, 4));
-        if (p.width_ > 64) throw std::invalid_argument("number field wider than 64");
+        // The whole width, however many digits (leading zeros are the flag).
+        int width = 0;
+        for (std::size_t k = i + 1; k < j; ++k) {
+            width = width * 10 + (path[k] - '0');
+            if (width > 64) throw std::invalid_argument("number field wider than 64");
+        }
+        p.width_ = width;
         p.zero_pad_ = zero;
         found = true;
         out = &p.suffix_;

@@ -1,17 +1,20 @@
 // ringzoom-capture: the demo without a display. Exact frames out as raw
 // indices, PNG stills, an animated GIF or Y4M video. See --help.
 //
-// Exit status: 0 done (or the reader of a pipe went away), 1 output failure,
-// 2 usage error. A failed run leaves no output file behind.
+// Exit status: 0 done (or the reader of a pipe went away), 1 output failure
+// or out of memory, 2 usage error, 128 + n ended by signal n (SIGINT, SIGTERM,
+// SIGHUP). No run leaves a partial file behind.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "shells/capture/capture_session.hpp"
 #include "shells/capture/options.hpp"
 #include "shells/capture/output_file.hpp"
+#include "shells/capture/partial_files.hpp"
 
 namespace {
 
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
     // Write errors come back as EPIPE and EFBIG instead of killing us.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    remove_partial_files_on_signals();
 
     CaptureOptions options;
     try {
@@ -91,6 +95,9 @@ int main(int argc, char** argv) {
         return 0;  // the reader has all it wanted
     } catch (const OutputError& e) {
         return complain(e.what(), EXIT_OUTPUT_FAILURE);
+    } catch (const std::bad_alloc&) {
+        // The unwinding has removed what was being written.
+        return complain("out of memory", EXIT_OUTPUT_FAILURE);
     }
     return 0;
 }

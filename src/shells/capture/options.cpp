@@ -15,6 +15,9 @@ namespace {
 
 constexpr int MAX_SCALE = 16;
 const double MAX_GIF_FPS = retrace_timing::REFRESH_HZ / 2;  // every 2nd frame
+// A GIF delay is a 16-bit count of 1/100 s: at this rate an image lasts about
+// 625 s, well inside it (an image's delay is at most 100 / fps + 5).
+constexpr double MIN_GIF_FPS = 0.0016;
 
 std::string quoted(const std::string& option, const std::string& value) {
     return option + " " + (value.empty() ? "''" : value);
@@ -72,7 +75,7 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
                                      "the ring field), rotozoom (buffer after the rotozoomer)")->type_name("NAME");
     app.add_option("-f,--format", format, "raw | png | gif | y4m; default from the extension of PATH")->type_name("NAME");
     app.add_option("--scale", scale, "integer nearest-neighbour upscale for png, gif and y4m (default 1)")->type_name("N");
-    app.add_option("--fps", fps, "gif only: frames per second of the GIF (default 35.043, every 2nd frame)")->type_name("F");
+    app.add_option("--fps", fps, "gif only: frames per second of the GIF, 0.0016 to 35.043 (default 35.043, every 2nd frame)")->type_name("F");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -128,9 +131,9 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     if (!fps.empty()) {
         if (o.format != CaptureFormat::gif) throw UsageError(quoted("--fps", fps) + ": only for gif");
         const double f = real_number("--fps", fps);
-        if (!(f > 0) || f > MAX_GIF_FPS + 5e-4)
-            throw UsageError(quoted("--fps", fps) + ": must be above 0 and at most 35.043 "
-                                                    "(GIF delays under 2/100 s play as 1/10 s)");
+        if (!(f >= MIN_GIF_FPS) || f > MAX_GIF_FPS + 5e-4)
+            throw UsageError(quoted("--fps", fps) + ": must be from 0.0016 to 35.043 (a GIF delay is at "
+                                                    "most 655.35 s, and one under 2/100 s plays as 1/10 s)");
         o.gif_fps = std::min(f, MAX_GIF_FPS);
     }
 

@@ -1,5 +1,7 @@
 #include "shells/capture/output_file.hpp"
 
+#include "shells/capture/partial_files.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,32 +27,50 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         fd_ = STDOUT_FILENO;
         return;
     }
-    struct stat st {};
-    if (stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) {
+    struct stat entry {};
+    const bool exists = lstat(path_.c_str(), &entry) == 0;
+    if (exists && !S_ISREG(entry.st_mode)) {
+        // A link, a device or a FIFO is written in place: a link is never
+        // replaced (/dev/stdout is one), and a device has nothing to replace.
+        struct stat target {};
+        const bool reaches = stat(path_.c_str(), &target) == 0;
+        if (reaches && S_ISDIR(target.st_mode)) {
             errno = EISDIR;
             throw OutputError(failure("cannot write", path_));
         }
-        // A device or a FIFO: there is nothing to replace, write to it.
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        const int truncate = reaches && S_ISREG(target.st_mode) ? O_TRUNC : 0;
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | truncate, 0666);
         if (fd_ < 0) throw OutputError(failure("cannot write", path_));
         owns_fd_ = true;
         return;
     }
-    std::string pattern = path_ + ".partial-XXXXXX";
-    fd_ = mkstemp(pattern.data());
+    // A regular file (or none yet): a temporary beside it, renamed over it
+    // when complete. Its name is short, so any name the target may have
+    // still leaves room for it.
+    const auto slash = path_.find_last_of('/');
+    std::string pattern = (slash == std::string::npos ? std::string(".") : path_.substr(0, slash + 1)) +
+                          "/.rzcap-XXXXXX";
+    fd_ = make_partial_file(pattern.data());
     if (fd_ < 0) throw OutputError(failure("cannot write", path_));
     owns_fd_ = true;
     temp_path_ = pattern;
-    // mkstemp makes the file private; give it the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
+    // mkstemp makes the file private: give it the mode of the file it
+    // replaces, or the usual one for a new file.
+    mode_t mode = entry.st_mode & 07777;
+    if (!exists) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd_, mode);
 }
 
 OutputFile::~OutputFile() {
     if (owns_fd_ && fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temp_path_.empty()) ::unlink(temp_path_.c_str());
+    if (!committed_ && !temp_path_.empty()) {
+        ::unlink(temp_path_.c_str());
+        forget_partial_file(temp_path_.c_str());
+    }
 }
 
 void OutputFile::write(const void* data, std::size_t bytes) {
@@ -91,9 +111,13 @@ void OutputFile::close() {
 }
 
 void OutputFile::commit() {
+    flush();
+    // The data is on the disk before the name points at it.
+    if (!temp_path_.empty() && fd_ >= 0 && ::fsync(fd_) != 0) throw OutputError(failure("cannot write", path_));
     close();
-    if (!temp_path_.empty() && ::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-        throw OutputError(failure("cannot write", path_));
+    if (!temp_path_.empty()) {
+        if (::rename(temp_path_.c_str(), path_.c_str()) != 0) throw OutputError(failure("cannot write", path_));
+        forget_partial_file(temp_path_.c_str());
     }
     committed_ = true;
 }

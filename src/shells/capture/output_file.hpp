@@ -1,9 +1,11 @@
 // An output that is all there or not there at all.
 //
-// A regular file is written to a temporary file beside the target and renamed
-// over it by commit(); if the run fails first, the temporary is removed and
-// the target is left as it was. "-" is standard output, and an existing
-// device or pipe (such as /dev/null) is written in place. A reader that goes
+// A regular file is written to a temporary file beside the target (keeping
+// the mode of the file it replaces) and renamed over it by commit(), once its
+// data is synced; if the run fails first, or a signal ends it, the temporary
+// is removed and the target is left as it was. "-" is standard output; an
+// existing link, device or pipe (such as /dev/stdout or /dev/null) is
+// written in place, never replaced. A reader that goes
 // away (EPIPE) is reported as PipeClosed, any other failure as OutputError.
 #pragma once
 

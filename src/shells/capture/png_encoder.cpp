@@ -4,6 +4,8 @@
 
 #include <csetjmp>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "shells/capture/encoders.hpp"
@@ -19,15 +21,30 @@ void append_to_vector(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
+// libpng's complaints are kept, not printed: the tool says one line.
+struct PngTrouble {
+    std::string message;
+};
+
+void keep_error(png_structp png, png_const_charp message) {
+    static_cast<PngTrouble*>(png_get_error_ptr(png))->message = message ? message : "";
+    png_longjmp(png, 1);
+}
+
+void ignore_warning(png_structp, png_const_charp) {}
+
 std::vector<std::uint8_t> encode_png(const Frame& frame, const Palette& dac, int scale) {
     const std::vector<std::uint8_t> indices = upscale(frame, scale);
     const png_uint_32 w = SCREEN_WIDTH * scale, h = SCREEN_HEIGHT * scale;
     std::vector<std::uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngTrouble trouble;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &trouble, keep_error, ignore_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        throw OutputError("libpng could not encode a frame");
+        // What libpng cannot do without memory is a memory failure like any other.
+        if (!png || !info || trouble.message.find("memory") != std::string::npos) throw std::bad_alloc();
+        throw OutputError("libpng could not encode a frame: " + trouble.message);
     }
     png_set_write_fn(png, &out, append_to_vector, nullptr);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -53,22 +70,21 @@ public:
     PngEncoder(std::string path, std::optional<FramePattern> pattern, int scale)
         : path_(std::move(path)), pattern_(std::move(pattern)), scale_(scale) {}
 
+    // Each image is in place as soon as it is complete, so memory stays
+    // flat however many there are; a failure leaves only whole images.
     void frame(const Frame& frame, long long number, const Palette& dac) override {
         const std::vector<std::uint8_t> png = encode_png(frame, dac, scale_);
-        files_.push_back(std::make_unique<OutputFile>(pattern_ ? pattern_->name(number) : path_));
-        files_.back()->write(png.data(), png.size());
-        files_.back()->close();  // complete, renamed into place by finish()
+        OutputFile file(pattern_ ? pattern_->name(number) : path_);
+        file.write(png.data(), png.size());
+        file.commit();
     }
 
-    void finish() override {
-        for (auto& file : files_) file->commit();
-    }
+    void finish() override {}
 
 private:
     std::string path_;
     std::optional<FramePattern> pattern_;
     int scale_;
-    std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
 }  // namespace

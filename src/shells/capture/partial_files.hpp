@@ -1,0 +1,19 @@
+// The temporary files that are being written, so that SIGINT, SIGTERM and
+// SIGHUP can remove them before the process ends by the signal (status
+// 128 + n): a run that is stopped leaves no partial file behind.
+#pragma once
+
+namespace ringzoom {
+
+// Sets the handlers (once); their default action follows the clean-up.
+void remove_partial_files_on_signals();
+
+// Makes a temporary file with mkstemp(pattern) and registers it, with the
+// signals blocked in between so no signal can slip through; returns the
+// descriptor, or -1 with errno set.
+int make_partial_file(char* pattern);
+
+// The file is renamed into place or removed: no longer the handlers' care.
+void forget_partial_file(const char* path);
+
+}  // namespace ringzoom
