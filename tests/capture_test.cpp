@@ -70,6 +70,61 @@ TEST(Capture, LateStartGivesTheSameFramesAsARunFromOne) {
         EXPECT_EQ(r.out.substr(i * FRAME_BYTES, FRAME_BYTES), frame_bytes(reference()[249 + i].shown)) << i;
 }
 
+std::string fnv1a_hex(const std::string& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const unsigned char b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+TEST(Capture, ALateStartGivesTheFullRunsFramesInEveryStage) {
+    // The full run: the demo from frame 1, hashed frame by frame. 60001 is
+    // where phase has lost precision (its steps are uneven by 0.4 %).
+#if defined(__SANITIZE_ADDRESS__)
+    const long long starts[] = {20001};  // the full run is slow under the sanitizers
+#else
+    const long long starts[] = {20001, 60001};
+#endif
+    const long long last = starts[std::size(starts) - 1] + 2;
+    const ProcessResult full = testing::run_process({RINGZOOM_FRAME_HASHES_BINARY, std::to_string(last)});
+    ASSERT_EQ(full.status, 0);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = full.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(full.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(last));
+    const char* stages[] = {"rings", "rotozoom", "shown"};
+    for (const long long start : starts) {
+        for (int stage = 0; stage < 3; ++stage) {
+            SCOPED_TRACE(std::to_string(start) + " " + stages[stage]);
+            const ProcessResult r = capture({"-o", "-", "-f", "raw", "--start", std::to_string(start), "-n", "3",
+                                             "--stage", stages[stage]});
+            ASSERT_EQ(r.status, 0) << r.err;
+            ASSERT_EQ(r.out.size(), 3 * FRAME_BYTES);
+            for (int i = 0; i < 3; ++i) {
+                const std::string& line = lines[start - 1 + i];
+                EXPECT_EQ(fnv1a_hex(r.out.substr(i * FRAME_BYTES, FRAME_BYTES)), line.substr(line.find(' ') + 1 + 17 * stage, 16))
+                    << "frame " << start + i;
+            }
+        }
+    }
+}
+
+TEST(Capture, FramesAfterThePhaseStopsAreOneFixedFrame) {
+    // From frame 24,935,264 on the phase no longer grows; a few frames later
+    // the trails have settled, and every frame is that one.
+    const ProcessResult a = capture({"-o", "-", "-f", "raw", "--start", "24935400", "-n", "2"});
+    const ProcessResult b = capture({"-o", "-", "-f", "raw", "--start", "1000000000000", "-n", "1"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    ASSERT_EQ(a.out.size(), 2 * FRAME_BYTES);
+    EXPECT_EQ(a.out.substr(0, FRAME_BYTES), a.out.substr(FRAME_BYTES));
+    EXPECT_EQ(a.out.substr(0, FRAME_BYTES), b.out);
+}
+
 struct DecodedPng {
     png_uint_32 width = 0, height = 0;
     int color_type = 0, bit_depth = 0;

@@ -1,11 +1,14 @@
 // The driver's start-up, loop and shutdown against a scripted machine.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "driver/demo.hpp"
+#include "driver/motion.hpp"
+#include "driver/seek.hpp"
 #include "vga/virtual_vga.hpp"
 #include "reference_frames.hpp"
 #include "vga/retrace_timing.hpp"
@@ -153,6 +156,56 @@ TEST(Driver, KeyWaitingAtStartStillShowsOneWholeFrame) {
     // The monitor showed it before the switch back to text mode.
     ASSERT_FALSE(monitor.scans.empty());
     EXPECT_EQ(monitor.scans.back(), blur);
+}
+
+}  // namespace
+}  // namespace ringzoom
+
+namespace ringzoom {
+namespace {
+
+TEST(Seek, TheStateAfterAnyFrameIsTheFullRunsOne) {
+    // Around the first window (40) and its doubling, from the first frames on.
+    const auto frames = testing::reference_frames(200);
+    for (const long long m : {0LL, 1LL, 2LL, 39LL, 40LL, 41LL, 79LL, 80LL, 81LL, 160LL, 200LL}) {
+        SCOPED_TRACE(m);
+        auto state = std::make_unique<LoopState>();
+        loop_state_after(m, *state);
+        float phase = 0.0f;
+        for (long long i = 0; i < m; ++i) advance_phase(phase);
+        EXPECT_EQ(state->phase, phase);
+        if (m == 0) {
+            EXPECT_EQ(state->blur, Frame{});
+        } else {
+            EXPECT_EQ(state->blur, frames[m - 1].shown);
+        }
+    }
+}
+
+TEST(Seek, ThePhaseStopsGrowingWhereASumNoLongerChangesIt) {
+    const long long stop = frame_where_phase_stops();
+    EXPECT_EQ(stop, 24935264);
+    float phase = 0.0f;
+    for (long long i = 1; i < stop; ++i) advance_phase(phase);
+    EXPECT_EQ(phase, 2097152.0f);
+    const float before = phase;
+    advance_phase(phase);
+    EXPECT_EQ(phase, before);
+}
+
+TEST(Seek, ResumingTheDemoContinuesTheRun) {
+    // run_demo from the state after 30 frames shows frames 31.. of a full run.
+    const auto frames = testing::reference_frames(40);
+    auto state = std::make_unique<LoopState>();
+    loop_state_after(30, *state);
+    ScriptedDos dos(5);
+    ScriptedHeap heap;
+    FrameLog log;
+    VirtualClock clock;
+    VirtualVga vga(clock);
+    ASSERT_EQ(run_demo(vga, dos, heap, &log, state.get()), EXIT_NORMAL);
+    ASSERT_EQ(log.shown.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(log.shown[i], frames[30 + i].shown) << "frame " << 31 + i;
 }
 
 }  // namespace

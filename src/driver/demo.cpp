@@ -58,7 +58,7 @@ void compose_frame(const FrameBlocks& blocks, float& phase, FrameObserver* obser
     trail_blend(blocks.blur, blocks.buffer);
 }
 
-int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer) {
+int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer, const LoopState* resume) {
     dos.clear_text_screen();
 
     Frame* buffer = allocate_block<Frame>(heap, vga, dos, MSG_NO_BUFFER);
@@ -69,12 +69,16 @@ int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* obser
     if (!sprite) return EXIT_NO_MEMORY;
     Palette* palette = allocate_block<Palette>(heap, vga, dos, MSG_NO_PALETTE);
     if (!palette) return EXIT_NO_MEMORY;
-    blur->fill(0);  // so the output is the same from frame 1 on
+    if (resume) {
+        *blur = resume->blur;
+    } else {
+        blur->fill(0);  // so the output is the same from frame 1 on
+    }
 
     build_palette(*palette);
     set_video_mode(vga, VgaAdapter::MODE_13H);
     load_palette(vga, *palette);
-    float phase = 0.0f;
+    float phase = resume ? resume->phase : 0.0f;
 
     const FrameBlocks blocks{*buffer, *blur, *sprite};
     for (;;) {

@@ -54,7 +54,17 @@ struct FrameBlocks {
 // display run this alone.
 void compose_frame(const FrameBlocks& blocks, float& phase, FrameObserver* observer = nullptr);
 
-// Runs the whole demo; returns the exit status.
-int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer = nullptr);
+// The frame loop's state between two frames: the motion path's phase and
+// the trail blend's accumulated frame. Everything else is made afresh.
+struct LoopState {
+    float phase = 0.0f;
+    Frame blur{};
+};
+
+// Runs the whole demo; returns the exit status. With `resume` (tools that
+// start late), the loop starts from that state instead of phase 0 and a
+// blur of index 0; start-up and shutdown are as always.
+int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer = nullptr,
+             const LoopState* resume = nullptr);
 
 }  // namespace ringzoom

@@ -1,5 +1,9 @@
 #include "shells/capture/capture_session.hpp"
 
+#include <memory>
+
+#include "driver/seek.hpp"
+
 namespace ringzoom {
 
 CaptureSession::CaptureSession(Encoder& encoder, Stage stage, long long first, long long count,
@@ -8,7 +12,13 @@ CaptureSession::CaptureSession(Encoder& encoder, Stage stage, long long first, l
 
 int CaptureSession::run() {
     MallocHeap heap;
-    return run_demo(vga_, *this, heap, this);
+    if (first_ == 1) return run_demo(vga_, *this, heap, this);
+    // A late start picks the loop up where frame first-1 left it, found in
+    // about the same time whatever the frame (see driver/seek.hpp).
+    auto state = std::make_unique<LoopState>();
+    loop_state_after(first_ - 1, *state);
+    frame_ = first_ - 1;
+    return run_demo(vga_, *this, heap, this, state.get());
 }
 
 void CaptureSession::observe(Stage stage, const Frame& frame) {

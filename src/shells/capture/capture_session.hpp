@@ -1,7 +1,8 @@
 // Runs the demo's own driver on a virtual VGA and a virtual clock (which
 // jumps from retrace to retrace), passing the chosen stage of frames
 // first..first+count-1 to an encoder. The "key" is pressed once the last
-// of them has been shown, or as soon as the encoder fails.
+// of them has been shown, or as soon as the encoder fails. A late first frame
+// costs about the same as frame 1: the loop resumes from the state before it.
 #pragma once
 
 #include <exception>
