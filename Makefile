@@ -27,7 +27,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos
+        deps-dos dos dos-all run-dos bench-dos bench-capture
 
 all: build
 
@@ -107,6 +107,10 @@ fuzz: deps-test
 
 bench: build
 	./$(BUILD_DIR)/ringzoom-bench
+
+# The capture tool on one core and on all (-j 8: JOBS=8).
+bench-capture: build
+	python3 bench/capture_cores.py $(BUILD_DIR)/ringzoom-capture $(CAPTURE_JOBS)
 
 # The DOS program's frame rates in DOSBox (Xvfb), both kernel sets.
 bench-dos: deps-test dos-all

@@ -337,6 +337,11 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         {{"-o", "x.raw", "--fps", "10"}, 2, "--fps 10: only for gif"},
         {{"-o", "x.raw", "--scale", "2"}, 2, "--scale 2: raw frames are always 320x200"},
         {{"-n", "3"}, 2, "--output is required"},
+        {{"-o", "x.raw", "-j", "0"}, 2, "--jobs 0: must be at least 1"},
+        {{"-o", "x.raw", "-j", "1000"}, 2, "--jobs 1000: at most 256"},
+        {{"-o", "x.png", "-n", "1", "--compression", "10"}, 2, "--compression 10: at most 9"},
+        {{"-o", "x.png", "-n", "1", "--compression", "0"}, 2, "--compression 0: must be at least 1"},
+        {{"-o", "x.raw", "--compression", "5"}, 2, "--compression 5: only for png"},
         {{"-o", "no/such/dir/x.raw", "-n", "2"}, 1, "cannot write no/such/dir/x.raw: No such file or directory"},
         {{"-o", "/dev/full", "-f", "raw", "-n", "2"}, 1, "cannot write /dev/full: No space left on device"},
     };
@@ -513,6 +518,44 @@ TEST(Capture, ReplacingAFileKeepsItsMode) {
         ASSERT_EQ(stat((dir / "x.raw").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
         EXPECT_EQ(testing::slurp(dir / "x.raw").size(), FRAME_BYTES);
+    }
+}
+
+TEST(Capture, EveryThreadCountWritesTheSameBytes) {
+    // Frames computed ahead and images compressed on worker threads: what is
+    // written is what one thread writes, in every format and stage.
+    struct Case { std::vector<std::string> args; };
+    const Case cases[] = {
+        {{"-f", "raw", "-n", "90", "--stage", "rings"}},
+        {{"-f", "raw", "-n", "90", "--start", "500"}},
+        {{"-f", "y4m", "-n", "60", "--stage", "rotozoom"}},
+        {{"-f", "y4m", "-n", "40", "--scale", "2"}},
+        {{"-f", "gif", "-n", "80"}},
+        {{"-f", "png", "-n", "24", "--compression", "3"}},
+    };
+    for (const Case& k : cases) {
+        std::string line;
+        for (const auto& a : k.args) line += a + " ";
+        std::string first;
+        for (const char* jobs : {"1", "2", "7"}) {
+            SCOPED_TRACE(line + "-j " + jobs);
+            TempDir dir;
+            const bool png = k.args[1] == "png";
+            std::vector<std::string> args = {"-o", dir / (png ? "f%03d.png" : "out"), "-j", jobs};
+            args.insert(args.end(), k.args.begin(), k.args.end());
+            const ProcessResult r = capture(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::vector<std::string> names = dir.entries();
+            std::sort(names.begin(), names.end());
+            std::string all;
+            for (const std::string& name : names) all += name + "\n" + testing::slurp(dir / name);
+            ASSERT_GT(all.size(), 1000u);
+            if (first.empty()) {
+                first = all;
+            } else {
+                EXPECT_TRUE(all == first) << "the bytes differ from one thread's";
+            }
+        }
     }
 }
 

@@ -48,17 +48,29 @@ void observe(FrameObserver* observer, Stage stage, const Frame& frame) {
 
 }  // namespace
 
-void compose_frame(const FrameBlocks& blocks, float& phase, FrameObserver* observer) {
+void compute_stages(const MotionParams& m, Frame& rings, Frame& rotozoomed) {
+    render_rings(rotozoomed, m.x1, m.y1, m.x2, m.y2);  // drawn in the buffer...
+    rings = rotozoomed;                                // ...copied to the sprite
+    rotozoom(rings, rotozoomed, m.angle, m.scale);
+}
+
+void compose_frame(const FrameBlocks& blocks, float& phase, FrameObserver* observer, StageSource* source) {
     const MotionParams m = next_motion(phase);
-    render_rings(blocks.buffer, m.x1, m.y1, m.x2, m.y2);
-    observe(observer, Stage::rings, blocks.buffer);
-    blocks.sprite = blocks.buffer;
-    rotozoom(blocks.sprite, blocks.buffer, m.angle, m.scale);
+    if (source) {
+        const StageSource::Stages images = source->stages(m);
+        observe(observer, Stage::rings, images.rings);
+        observe(observer, Stage::rotozoom, images.rotozoomed);
+        trail_blend(blocks.blur, images.rotozoomed);
+        return;
+    }
+    compute_stages(m, blocks.sprite, blocks.buffer);
+    observe(observer, Stage::rings, blocks.sprite);  // the sprite is the ring field's copy
     observe(observer, Stage::rotozoom, blocks.buffer);
     trail_blend(blocks.blur, blocks.buffer);
 }
 
-int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer, const LoopState* resume) {
+int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer, const LoopState* resume,
+             StageSource* source) {
     dos.clear_text_screen();
 
     Frame* buffer = allocate_block<Frame>(heap, vga, dos, MSG_NO_BUFFER);
@@ -82,7 +94,7 @@ int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* obser
 
     const FrameBlocks blocks{*buffer, *blur, *sprite};
     for (;;) {
-        compose_frame(blocks, phase, observer);
+        compose_frame(blocks, phase, observer, source);
         wait_retrace(vga);
         present_frame(vga, *blur);
         observe(observer, Stage::shown, vga.window());

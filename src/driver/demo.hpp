@@ -48,11 +48,32 @@ struct FrameBlocks {
     Frame& sprite;
 };
 
+// Steps 2 to 4 of a pass: the ring field of `m` into `rings` (the sprite),
+// then the rotozoomer's sampling of it into `rotozoomed` (the buffer).
+void compute_stages(const MotionParams& m, Frame& rings, Frame& rotozoomed);
+
+// Where a pass gets steps 2 to 4. Without one they are computed in place,
+// as the demo always has; a tool may have them computed ahead, on other
+// threads, since they depend on the frame's MotionParams alone. Only the
+// trail blend must follow the frames' order.
+class StageSource {
+public:
+    struct Stages {
+        const Frame& rings;       // what the sprite would hold
+        const Frame& rotozoomed;  // what the buffer would hold
+    };
+    virtual ~StageSource() = default;
+    // The two images of the frame with these params, valid until the next
+    // call (they are not copied into the driver's blocks).
+    virtual Stages stages(const MotionParams& m) = 0;
+};
+
 // One pass of the frame loop up to the trail blend: motion step, ring field
 // into buffer, copy to sprite, rotozoom into buffer, blend into blur. The
 // display steps follow in run_demo; tools that need frames without a
 // display run this alone.
-void compose_frame(const FrameBlocks& blocks, float& phase, FrameObserver* observer = nullptr);
+void compose_frame(const FrameBlocks& blocks, float& phase, FrameObserver* observer = nullptr,
+                   StageSource* source = nullptr);
 
 // The frame loop's state between two frames: the motion path's phase and
 // the trail blend's accumulated frame. Everything else is made afresh.
@@ -65,6 +86,6 @@ struct LoopState {
 // start late), the loop starts from that state instead of phase 0 and a
 // blur of index 0; start-up and shutdown are as always.
 int run_demo(VgaAdapter& vga, DosServices& dos, Heap& heap, FrameObserver* observer = nullptr,
-             const LoopState* resume = nullptr);
+             const LoopState* resume = nullptr, StageSource* source = nullptr);
 
 }  // namespace ringzoom

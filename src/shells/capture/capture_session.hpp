@@ -19,7 +19,10 @@ class CaptureSession final : public DosServices, public FrameObserver {
 public:
     using Progress = std::function<void(long long written, long long total)>;
 
-    CaptureSession(Encoder& encoder, Stage stage, long long first, long long count, Progress progress = {});
+    // `threads` > 1: the ring field and rotozoomer of the coming frames are
+    // computed on that many worker threads (same bytes, in less time).
+    CaptureSession(Encoder& encoder, Stage stage, long long first, long long count, Progress progress = {},
+                   int threads = 1);
 
     // The demo's exit status; encoder failures are kept in error().
     int run();
@@ -39,6 +42,7 @@ private:
     Stage stage_;
     long long first_, last_;
     Progress progress_;
+    int threads_;
     long long frame_ = 0;  // the frame under way, from 1
     std::exception_ptr error_;
     std::string printed_;

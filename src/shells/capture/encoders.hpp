@@ -29,16 +29,20 @@ std::vector<std::uint8_t> upscale(const Frame& frame, int scale);
 std::unique_ptr<Encoder> make_raw_encoder(const std::string& path);
 
 // One indexed PNG a frame; with a pattern, each frame is named by its number.
-std::unique_ptr<Encoder> make_png_encoder(const std::string& path,
-                                          std::optional<FramePattern> pattern, int scale);
+// With `threads` > 1 that many images are compressed at once; they are still
+// written, and put in place, one by one in order.
+// `compression` is zlib's level, 1 (fastest) to 9 (smallest).
+std::unique_ptr<Encoder> make_png_encoder(const std::string& path, std::optional<FramePattern> pattern,
+                                          int scale, int threads = 1, int compression = 6);
 
 // One looping GIF of the frames first..first+count-1, sampled at `fps`
 // (at most half the refresh rate) with delays that keep the demo's pace.
 std::unique_ptr<Encoder> make_gif_encoder(const std::string& path, long long first,
                                           long long count, double fps, int scale);
 
-// YUV4MPEG2, 4:4:4 full-range BT.601, at the exact refresh rate.
-std::unique_ptr<Encoder> make_y4m_encoder(const std::string& path, int scale);
+// YUV4MPEG2, 4:4:4 full-range BT.601, at the exact refresh rate; with
+// `threads` > 1 frames are converted on that many threads, written in order.
+std::unique_ptr<Encoder> make_y4m_encoder(const std::string& path, int scale, int threads = 1);
 
 // GIF timing: the frame (counted from 0) that image k shows, and the time in
 // hundredths of a second at which frame n starts, rounded to nearest. The

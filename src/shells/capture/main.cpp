@@ -31,9 +31,9 @@ int complain(const std::string& message, int status) {
 std::unique_ptr<Encoder> make_encoder(const CaptureOptions& o) {
     switch (o.format) {
     case CaptureFormat::raw: return make_raw_encoder(o.output);
-    case CaptureFormat::png: return make_png_encoder(o.output, o.pattern, o.scale);
+    case CaptureFormat::png: return make_png_encoder(o.output, o.pattern, o.scale, o.jobs, o.compression);
     case CaptureFormat::gif: return make_gif_encoder(o.output, o.start, o.frames, o.gif_fps, o.scale);
-    case CaptureFormat::y4m: return make_y4m_encoder(o.output, o.scale);
+    case CaptureFormat::y4m: return make_y4m_encoder(o.output, o.scale, o.jobs);
     }
     return nullptr;
 }
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<Encoder> encoder = make_encoder(options);
         ProgressBar bar;
         CaptureSession session(*encoder, options.stage, options.start, options.frames,
-                               [&bar](long long done, long long total) { bar.update(done, total); });
+                               [&bar](long long done, long long total) { bar.update(done, total); },
+                               options.jobs);
         if (session.run() == EXIT_NO_MEMORY) {
             std::string message = session.printed();
             if (!message.empty() && message.front() == '\n') message.erase(0, 1);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shells/capture/frames_ahead.hpp"
 #include "vga/retrace_timing.hpp"
 
 namespace ringzoom {
@@ -14,6 +15,7 @@ namespace ringzoom {
 namespace {
 
 constexpr int MAX_SCALE = 16;
+constexpr int MAX_JOBS = 256;
 const double MAX_GIF_FPS = retrace_timing::REFRESH_HZ / 2;  // every 2nd frame
 // A GIF delay is a 16-bit count of 1/100 s: at this rate an image lasts about
 // 625 s, well inside it (an image's delay is at most 100 / fps + 5).
@@ -64,7 +66,7 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     CLI::App app{"ringzoom-capture: the ringzoom demo without a display, frame-exact, "
                  "written as raw indices, PNG, GIF or Y4M video."};
     app.set_version_flag("--version", "ringzoom-capture 1.0.0");
-    std::string output, frames, seconds, start, stage = "shown", format, scale = "1", fps;
+    std::string output, frames, seconds, start, stage = "shown", format, scale = "1", fps, jobs, compression;
     app.add_option("-o,--output", output, "output file; \"-\" writes to standard output (raw and y4m only)")
         ->required()->type_name("PATH");
     app.add_option("-n,--frames", frames, "how many frames to write (default 700, ten seconds)")->type_name("N");
@@ -76,6 +78,10 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     app.add_option("-f,--format", format, "raw | png | gif | y4m; default from the extension of PATH")->type_name("NAME");
     app.add_option("--scale", scale, "integer nearest-neighbour upscale for png, gif and y4m (default 1)")->type_name("N");
     app.add_option("--fps", fps, "gif only: frames per second of the GIF, 0.0016 to 35.043 (default 35.043, every 2nd frame)")->type_name("F");
+    app.add_option("-j,--jobs", jobs, "worker threads for the frames and the PNG images (default: the cores "
+                                      "available); the output is the same for every count")->type_name("N");
+    app.add_option("--compression", compression, "png only: zlib level from 1 (fastest) to 9 (smallest); "
+                                                 "default 6")->type_name("L");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -126,6 +132,20 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     o.scale = static_cast<int>(s);
     if (o.scale != 1 && o.format == CaptureFormat::raw)
         throw UsageError(quoted("--scale", scale) + ": raw frames are always 320x200 (png, gif and y4m scale)");
+
+    o.jobs = available_cores();
+    if (!jobs.empty()) {
+        const long long j = whole_number("--jobs", jobs, 1);
+        if (j > MAX_JOBS) throw UsageError(quoted("--jobs", jobs) + ": at most " + std::to_string(MAX_JOBS));
+        o.jobs = static_cast<int>(j);
+    }
+
+    if (!compression.empty()) {
+        if (o.format != CaptureFormat::png) throw UsageError(quoted("--compression", compression) + ": only for png");
+        const long long level = whole_number("--compression", compression, 1);
+        if (level > 9) throw UsageError(quoted("--compression", compression) + ": at most 9");
+        o.compression = static_cast<int>(level);
+    }
 
     o.gif_fps = MAX_GIF_FPS;
     if (!fps.empty()) {

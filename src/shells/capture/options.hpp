@@ -21,6 +21,8 @@ struct CaptureOptions {
     int scale = 1;
     double gif_fps = 0;  // images per second of a GIF
     std::optional<FramePattern> pattern;  // png: one file per frame
+    int jobs = 1;  // worker threads for frames and PNG images
+    int compression = 6;  // png: zlib level, 0 (none) to 9 (smallest)
 };
 
 // A mistake on the command line: one line naming the option and the value.

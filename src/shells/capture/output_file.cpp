@@ -56,6 +56,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     temp_path_ = pattern;
     // mkstemp makes the file private: give it the mode of the file it
     // replaces, or the usual one for a new file.
+    replaces_ = exists;
     mode_t mode = entry.st_mode & 07777;
     if (!exists) {
         const mode_t mask = umask(0);
@@ -76,7 +77,7 @@ OutputFile::~OutputFile() {
 void OutputFile::write(const void* data, std::size_t bytes) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     if (pending_.size() + bytes > BUFFER_BYTES) flush();
-    if (bytes >= BUFFER_BYTES) {
+    if (bytes >= BUFFER_BYTES / 2) {  // a frame or more: straight out, no copy
         write_all(p, bytes);
     } else {
         pending_.insert(pending_.end(), p, p + bytes);
@@ -112,8 +113,10 @@ void OutputFile::close() {
 
 void OutputFile::commit() {
     flush();
-    // The data is on the disk before the name points at it.
-    if (!temp_path_.empty() && fd_ >= 0 && ::fsync(fd_) != 0) throw OutputError(failure("cannot write", path_));
+    // Replacing a file: the new data is on the disk before the name points
+    // at it, so a crash cannot lose both. (A new file has nothing to lose;
+    // syncing each of thousands of images would only slow a sequence down.)
+    if (replaces_ && fd_ >= 0 && ::fsync(fd_) != 0) throw OutputError(failure("cannot write", path_));
     close();
     if (!temp_path_.empty()) {
         if (::rename(temp_path_.c_str(), path_.c_str()) != 0) throw OutputError(failure("cannot write", path_));

@@ -2,7 +2,7 @@
 //
 // A regular file is written to a temporary file beside the target (keeping
 // the mode of the file it replaces) and renamed over it by commit(), once its
-// data is synced; if the run fails first, or a signal ends it, the temporary
+// data is synced when it replaces one; if the run fails first, or a signal ends it, the temporary
 // is removed and the target is left as it was. "-" is standard output; an
 // existing link, device or pipe (such as /dev/stdout or /dev/null) is
 // written in place, never replaced. A reader that goes
@@ -49,6 +49,7 @@ private:
     int fd_ = -1;
     bool owns_fd_ = false;
     bool committed_ = false;
+    bool replaces_ = false;  // a regular file of that name was there
     std::vector<std::uint8_t> pending_;
 };
 

@@ -74,6 +74,13 @@ int make_partial_file(char* pattern) {
     return fd;  // more files at once than slots: this one is not cleaned on a signal
 }
 
+void leave_signals_to_the_main_thread() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : CLEANED_SIGNALS) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void forget_partial_file(const char* path) {
     const BlockedSignals blocked;
     for (int i = 0; i < SLOTS; ++i)

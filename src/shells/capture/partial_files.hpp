@@ -16,4 +16,8 @@ int make_partial_file(char* pattern);
 // The file is renamed into place or removed: no longer the handlers' care.
 void forget_partial_file(const char* path);
 
+// For worker threads: those signals go to the main thread, which writes the
+// files, so none is handled between a file's creation and its registration.
+void leave_signals_to_the_main_thread();
+
 }  // namespace ringzoom

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "shells/capture/encoders.hpp"
 #include "shells/capture/output_file.hpp"
+#include "shells/capture/ordered_work.hpp"
 #include "vga/dac_colours.hpp"
 
 namespace ringzoom {
@@ -33,7 +35,7 @@ void keep_error(png_structp png, png_const_charp message) {
 
 void ignore_warning(png_structp, png_const_charp) {}
 
-std::vector<std::uint8_t> encode_png(const Frame& frame, const Palette& dac, int scale) {
+std::vector<std::uint8_t> encode_png(const Frame& frame, const Palette& dac, int scale, int compression) {
     const std::vector<std::uint8_t> indices = upscale(frame, scale);
     const png_uint_32 w = SCREEN_WIDTH * scale, h = SCREEN_HEIGHT * scale;
     std::vector<std::uint8_t> out;
@@ -47,6 +49,7 @@ std::vector<std::uint8_t> encode_png(const Frame& frame, const Palette& dac, int
         throw OutputError("libpng could not encode a frame: " + trouble.message);
     }
     png_set_write_fn(png, &out, append_to_vector, nullptr);
+    png_set_compression_level(png, compression);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[PALETTE_ENTRIES];
@@ -67,31 +70,44 @@ std::vector<std::uint8_t> encode_png(const Frame& frame, const Palette& dac, int
 
 class PngEncoder final : public Encoder {
 public:
-    PngEncoder(std::string path, std::optional<FramePattern> pattern, int scale)
-        : path_(std::move(path)), pattern_(std::move(pattern)), scale_(scale) {}
+    PngEncoder(std::string path, std::optional<FramePattern> pattern, int scale, int threads, int compression)
+        : path_(std::move(path)), pattern_(std::move(pattern)), scale_(scale), compression_(compression),
+          work_(threads) {}
 
-    // Each image is in place as soon as it is complete, so memory stays
-    // flat however many there are; a failure leaves only whole images.
+    // Each image is in place as soon as it is complete (and those before
+    // it), so memory stays flat however many there are, and a failure
+    // leaves only whole images.
     void frame(const Frame& frame, long long number, const Palette& dac) override {
-        const std::vector<std::uint8_t> png = encode_png(frame, dac, scale_);
+        numbers_.push_back(number);
+        work_.submit([frame, dac, scale = scale_, level = compression_] { return encode_png(frame, dac, scale, level); },
+                     write_);
+    }
+
+    void finish() override { work_.drain(write_); }
+
+private:
+    void write(const std::vector<std::uint8_t>& png) {
+        const long long number = numbers_.front();
+        numbers_.pop_front();
         OutputFile file(pattern_ ? pattern_->name(number) : path_);
         file.write(png.data(), png.size());
         file.commit();
     }
 
-    void finish() override {}
-
-private:
     std::string path_;
     std::optional<FramePattern> pattern_;
     int scale_;
+    int compression_;
+    std::deque<long long> numbers_;  // of the images in hand, in order
+    OrderedWork::Take write_ = [this](std::vector<std::uint8_t>& png) { write(png); };
+    OrderedWork work_;  // last: its threads stop before the rest goes
 };
 
 }  // namespace
 
 std::unique_ptr<Encoder> make_png_encoder(const std::string& path, std::optional<FramePattern> pattern,
-                                          int scale) {
-    return std::make_unique<PngEncoder>(path, std::move(pattern), scale);
+                                          int scale, int threads, int compression) {
+    return std::make_unique<PngEncoder>(path, std::move(pattern), scale, threads, compression);
 }
 
 }  // namespace ringzoom
