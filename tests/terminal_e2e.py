@@ -2,11 +2,17 @@
 """End to end: ringzoom in a terminal (tmux), with no display.
 
 For each way of ending it (a key, Ctrl-C, SIGTERM, a key after a resize,
-Ctrl-C after a Ctrl-Z and `fg`, and SIGHUP) the demo is started from a shell in a detached tmux session; the pane
-must show half blocks in palette colours; afterwards the terminal modes must
-be what they were (stty -a before and after), the credits must be on the main
-screen (not after SIGHUP), and the key that ended it must reach the shell.
-While stopped by Ctrl-Z the shell must have its screen and modes back.
+Ctrl-C after a Ctrl-Z and `fg` (also with a dash between the shell and the
+demo), SIGHUP, Ctrl-\\, a key while Ctrl-S holds the output back, and a key
+when the ring field's tables cannot be had) the demo is started from a shell
+in a detached tmux session; the pane must show half blocks in palette
+colours; afterwards the terminal modes must be what they were (stty -a
+before and after), the credits must be on the main screen (not after SIGHUP
+or SIGQUIT), and the key that ended it must reach the shell. While stopped by
+Ctrl-Z the shell must have its screen and modes back.
+
+RINGZOOM_FAILING_MALLOC names the allocation-failing library for the last
+case (which is skipped without it, as under the sanitizers).
 """
 import os
 import re
@@ -113,7 +119,14 @@ def run_case(binary, palette, how, truecolor):
         tmux.keys(f"stty -a > {tmux.dir}/stty-before-{os.getpid()}.txt", "Enter")
         # A job stopped by Ctrl-Z lets bash run the rest of a list at once,
         # so there the status is asked for after the end.
-        tmux.keys(binary if how == "suspend" else f"{binary}; echo STATUS=$?", "Enter")
+        command = binary
+        if how == "suspend-dash":
+            command = f"dash -c '{binary}; echo STATUS=$?'"  # dash forks: it stops at once, the demo later
+        elif how == "no-tables":
+            # The ring tables (0.3 to 0.7 MB each) cannot be had: the direct formula.
+            command = (f"env LD_PRELOAD={os.environ['RINGZOOM_FAILING_MALLOC']} RZ_FAIL_BYTES=300000 "
+                       f"RZ_FAIL_MAX_BYTES=800000 {binary}")
+        tmux.keys(command if how.startswith("suspend") else f"{command}; echo STATUS=$?", "Enter")
         box = 80
         if how == "resize":
             check_picture(tmux, palette, truecolor, 80)
@@ -122,14 +135,30 @@ def run_case(binary, palette, how, truecolor):
         check_picture(tmux, palette, truecolor, box)
         pid = subprocess.run(["pgrep", "-n", "-f", f"^{binary}$"], capture_output=True, text=True).stdout.strip()
 
-        if how in ("key", "resize"):
+        if how in ("key", "resize", "no-tables"):
             tmux.keys("x")
+        elif how == "xoff":
+            tmux.keys("C-s")
+            time.sleep(0.5)
+            tmux.keys("x")
+            time.sleep(2.0)  # held back for longer than any patience with the terminal
+            tmux.keys("C-q")
+        elif how == "sigquit":
+            tmux.keys("C-\\")
         elif how == "ctrl-c":
             tmux.keys("C-c")
         elif how == "sigterm":
             os.kill(int(pid), 15)
         elif how == "sighup":
             os.kill(int(pid), 1)
+        elif how == "suspend-dash":
+            # dash stops at once, the demo only once it has given the terminal
+            # back: a `fg` typed straight away reaches the job before the
+            # demo has stopped. It must still come back.
+            tmux.keys("C-z")
+            tmux.keys("fg", "Enter")
+            check_picture(tmux, palette, truecolor, box, "after an early fg")
+            tmux.keys("x")  # (Ctrl-C would end dash as well)
         elif how == "suspend":
             tmux.keys("C-z")
             screen = tmux.wait_for(lambda s: "Stopped" in s, "the job to stop")
@@ -142,16 +171,17 @@ def run_case(binary, palette, how, truecolor):
             tmux.wait_for(lambda s: all(line in s for line in CREDIT_LINES), "the credits")
             tmux.keys("echo STATUS=$?", "Enter")
 
-        expected_status = "STATUS=129" if how == "sighup" else "STATUS=0"
+        killed = {"sighup": "STATUS=129", "sigquit": "STATUS=131"}
+        expected_status = killed.get(how, "STATUS=0")
         screen = tmux.wait_for(lambda s: expected_status in s, expected_status)
         credits_shown = all(line in screen for line in CREDIT_LINES)
-        if how == "sighup" and credits_shown:
-            fail("credits printed after SIGHUP")
-        if how != "sighup" and not credits_shown:
+        if how in killed and credits_shown:
+            fail(f"credits printed after {how}")
+        if how not in killed and not credits_shown:
             fail(f"credits missing after {how}:\n{screen}")
         if HALF_BLOCK in screen:
             fail(f"the picture is still on the main screen after {how}")
-        if how in ("key", "resize"):
+        if how in ("key", "resize", "no-tables", "xoff", "suspend-dash"):
             # The key that ended the demo is still waiting for the shell.
             tmux.keys("yz", "Enter")
             tmux.wait_for(lambda s: "xyz: command not found" in s, "the key reaching the shell")
@@ -181,8 +211,13 @@ def main():
     if len(sys.argv) > 2:  # one case only, for debugging: how [256]
         run_case(binary, palette, sys.argv[2], sys.argv[3:] != ["256"])
         return
-    for how, truecolor in (("key", True), ("key", False), ("ctrl-c", True), ("sigterm", True),
-                           ("resize", True), ("suspend", True), ("sighup", True)):
+    cases = [("key", True), ("key", False), ("ctrl-c", True), ("sigterm", True), ("resize", True),
+             ("suspend", True), ("suspend-dash", True), ("sighup", True), ("sigquit", True), ("xoff", True)]
+    if os.environ.get("RINGZOOM_FAILING_MALLOC"):
+        cases.append(("no-tables", True))
+    else:
+        print("terminal, no-tables: skipped (no allocation-failing library)")
+    for how, truecolor in cases:
         run_case_once_more_if_stalled(binary, palette, how, truecolor)
 
 

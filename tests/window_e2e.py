@@ -5,7 +5,8 @@ Finds the window, checks that it shows palette colours at 4:3 with a black
 letterbox and that it animates, that a modifier alone and Alt+Enter do not
 end it, that a key does (status 0, standard output exactly the credits),
 and that SIGTERM (what a closed terminal or Ctrl-C amounts to) ends it the
-same way.
+same way; with standard output on /dev/full, the lost credits give one line on
+standard error and status 1.
 """
 import os
 import signal
@@ -131,6 +132,18 @@ def main():
             time.sleep(0.3)
             proc.send_signal(signal.SIGTERM)
             check_exit(proc, out, err, "SIGTERM")
+
+        # Credits that cannot be written are a failure, not a success.
+        with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as err:
+            proc = start(binary, env, full, err)
+            window = find_window(env)
+            time.sleep(0.3)
+            x(["xdotool", "key", "--window", window, "space"], env)
+            status = proc.wait(timeout=10)
+            err.seek(0)
+            message = err.read().decode()
+            if status != 1 or message != "ringzoom: cannot write to standard output: No space left on device\n":
+                fail(f"with standard output on /dev/full: status {status}, standard error {message!r}")
     print("window end to end: ok")
 
 

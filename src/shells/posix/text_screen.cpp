@@ -3,7 +3,9 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace ringzoom {
 
@@ -30,9 +32,19 @@ void clear_terminal_screen() {
     std::fflush(stdout);
 }
 
-void write_standard_output(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+void StandardOutput::print(std::string_view text) {
+    if (!write_standard_output(text) && error_ == 0) error_ = errno ? errno : EIO;
+}
+
+int StandardOutput::final_status(int demo_status) const {
+    if (error_ == 0) return demo_status;
+    std::fprintf(stderr, "ringzoom: cannot write to standard output: %s\n", std::strerror(error_));
+    return demo_status == 0 ? 1 : demo_status;
+}
+
+bool write_standard_output(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
 }
 
 }  // namespace ringzoom

@@ -41,7 +41,10 @@ struct termios g_saved_termios;
 std::atomic<int> g_output_fd{STDOUT_FILENO};
 const std::atomic<bool> ALWAYS{true};  // "stop" for writes that only wait a moment
 std::atomic<bool> g_writer_stop{false};  // the writer is to stop, even mid-frame
-std::atomic<bool> g_writer_done{true};   // the writer has stopped
+std::atomic<bool> g_writer_writing{false};  // the writer is in the middle of a frame
+// SIGCONTs seen, and how many there had been when the last SIGTSTP came.
+std::atomic<int> g_continued{0};
+std::atomic<int> g_continued_at_stop{0};
 
 enum class Written { all, gave_up, failed };
 
@@ -68,19 +71,39 @@ Written write_patiently(const char* data, std::size_t size, const std::atomic<bo
     return Written::all;
 }
 
-// Async-signal-safe: stops the writer (it gives up mid-frame), then puts the
-// terminal back as it was, giving the terminal a moment to take it.
-void restore_terminal_now() {
+// Async-signal-safe: stops the writer (it gives up mid-frame: only one that
+// is writing is waited for, briefly), then puts the terminal back as it was,
+// giving the terminal a moment to take it.
+// With `wait_for_terminal` (a normal end, not a signal's) the sequence goes
+// out whole however long the terminal holds its output back (Ctrl-S), as
+// the credits after it will: they must land on the main screen.
+void restore_terminal_now(bool wait_for_terminal = false) {
     g_writer_stop = true;
-    for (int waited_ms = 0; !g_writer_done && waited_ms < 500; waited_ms += 10) poll(nullptr, 0, 10);
+    for (int waited_ms = 0; g_writer_writing && waited_ms < 500; waited_ms += 10) poll(nullptr, 0, 10);
     if (!g_terminal_changed.exchange(false)) return;
-    write_patiently(LEAVE_SCREEN, std::strlen(LEAVE_SCREEN), ALWAYS, 1000);
+    if (wait_for_terminal) {
+        const char* rest = LEAVE_SCREEN;
+        std::size_t size = std::strlen(LEAVE_SCREEN);
+        while (size > 0) {  // standard output blocks, as the credits' write will
+            const ssize_t n = ::write(STDOUT_FILENO, rest, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            rest += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    } else {
+        write_patiently(LEAVE_SCREEN, std::strlen(LEAVE_SCREEN), ALWAYS, 1000);
+    }
     if (isatty(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
 }
 
 void on_quit_signal(int) { g_quit = true; }
 void on_resize_signal(int) { g_resized = true; }
-void on_suspend_signal(int) { g_suspend = true; }
+void on_suspend_signal(int) {
+    g_continued_at_stop = g_continued.load();
+    g_suspend = true;
+}
+void on_continue_signal(int) { ++g_continued; }
 void on_hangup_signal(int signal_number) {
     restore_terminal_now();
     std::signal(signal_number, SIG_DFL);
@@ -123,7 +146,8 @@ public:
     }
 
     void clear_text_screen() override { clear_terminal_screen(); }
-    void print(std::string_view text) override { write_standard_output(text); }
+    void print(std::string_view text) override { out_.print(text); }
+    int final_status(int demo_status) const { return out_.final_status(demo_status); }
 
     bool key_waiting() override {
         if (g_suspend.exchange(false)) suspend();
@@ -142,10 +166,14 @@ private:
     // stops; when it is continued, the demo takes the terminal again and
     // paints it whole. Done here, between frames, with the writer stopped,
     // so no frame reaches the shell's screen.
+    // The rest of the job (a make or a sh that started the demo) stops at
+    // once; the demo stops only once it has given the terminal back. A `fg`
+    // that came in between has already continued the job: then the demo
+    // does not stop at all, or it would stay stopped alone.
     void suspend() {
         if (!active_) return;
         leave();  // also gives SIGTSTP back its default action
-        std::raise(SIGTSTP);
+        if (g_continued == g_continued_at_stop) std::raise(SIGTSTP);
         enter();
     }
 
@@ -169,11 +197,7 @@ private:
         stop_ = false;
         resize_ = true;
         g_writer_stop = false;
-        g_writer_done = false;
-        writer_ = std::thread([this] {
-            write_frames();
-            g_writer_done = true;
-        });
+        writer_ = std::thread([this] { write_frames(); });
     }
 
     void leave() {
@@ -186,7 +210,7 @@ private:
         g_writer_stop = true;
         writer_.join();  // it gives up on a terminal that takes nothing
         active_ = false;
-        restore_terminal_now();
+        restore_terminal_now(true);
         restore_handlers();
         const int fd = g_output_fd.exchange(STDOUT_FILENO);
         if (fd != STDOUT_FILENO) ::close(fd);
@@ -201,10 +225,15 @@ private:
         sa.sa_handler = on_resize_signal;
         sa.sa_flags = SA_RESTART;
         sigaction(SIGWINCH, &sa, &old_winch_);
+        sa.sa_handler = on_continue_signal;
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGCONT, &sa, &old_cont_);
+        // Those that end the process: the terminal first, then their default.
         sa.sa_handler = on_hangup_signal;
         sa.sa_flags = SA_RESETHAND;
         sigaction(SIGHUP, &sa, &old_hup_);
         sigaction(SIGPIPE, &sa, &old_pipe_);
+        sigaction(SIGQUIT, &sa, &old_quit_);
         // Ctrl-Z, unless the shell started the demo with it ignored.
         sigaction(SIGTSTP, nullptr, &old_tstp_);
         if (old_tstp_.sa_handler != SIG_IGN) {
@@ -220,6 +249,8 @@ private:
         sigaction(SIGWINCH, &old_winch_, nullptr);
         sigaction(SIGHUP, &old_hup_, nullptr);
         sigaction(SIGPIPE, &old_pipe_, nullptr);
+        sigaction(SIGQUIT, &old_quit_, nullptr);
+        sigaction(SIGCONT, &old_cont_, nullptr);
         sigaction(SIGTSTP, &old_tstp_, nullptr);
     }
 
@@ -248,14 +279,18 @@ private:
             const std::string out = encoder_.encode(frame.data(), SCREEN_WIDTH, SCREEN_HEIGHT, rgb.data(), screen);
             // A frame is written whole, however slowly the terminal takes it,
             // unless the demo is ending; a terminal that is gone ends the demo.
-            const Written written = out.empty() ? Written::all
-                                                : write_patiently(out.data(), out.size(), g_writer_stop, 200);
+            g_writer_writing = true;
+            const Written written = out.empty() || g_writer_stop
+                                        ? Written::all
+                                        : write_patiently(out.data(), out.size(), g_writer_stop, 200);
+            g_writer_writing = false;
             if (written == Written::failed) writer_failed_ = true;
             if (written != Written::all) return;
         }
     }
 
     CellEncoder encoder_;
+    StandardOutput out_;
     bool active_ = false;
     bool saved_termios_ = false;  // g_saved_termios holds the modes found at the start
     std::thread writer_;
@@ -265,7 +300,8 @@ private:
     std::array<std::uint32_t, PALETTE_ENTRIES> latest_rgb_{};
     bool frame_waiting_ = false, stop_ = false, resize_ = false;
     std::atomic<bool> writer_failed_{false};
-    struct sigaction old_int_ {}, old_term_ {}, old_winch_ {}, old_hup_ {}, old_pipe_ {}, old_tstp_ {};
+    struct sigaction old_int_ {}, old_term_ {}, old_winch_ {}, old_hup_ {}, old_pipe_ {}, old_tstp_ {},
+        old_quit_ {}, old_cont_ {};
 };
 
 }  // namespace
@@ -278,7 +314,7 @@ int run_demo_in_terminal() {
     MallocHeap heap;
     const int status = run_demo(vga, session, heap);
     vga.attach(nullptr);
-    return status;
+    return session.final_status(status);
 }
 
 }  // namespace ringzoom

@@ -3,7 +3,7 @@
 // With no window system, it runs in the terminal instead when standard
 // output is one. Exit status: 0 after a key press (credits printed), 255 when
 // memory for the frames cannot be had, 1 when there is neither a display nor
-// a terminal to show it on.
+// a terminal to show it on, or when the credits could not be written.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -25,11 +25,13 @@ class WindowDos final : public DosServices {
 public:
     explicit WindowDos(SdlMonitor& monitor) : monitor_(monitor) {}
     void clear_text_screen() override { clear_terminal_screen(); }
-    void print(std::string_view text) override { write_standard_output(text); }
+    void print(std::string_view text) override { out_.print(text); }
     bool key_waiting() override { return monitor_.key_waiting(); }
+    int final_status(int demo_status) const { return out_.final_status(demo_status); }
 
 private:
     SdlMonitor& monitor_;
+    StandardOutput out_;
 };
 
 // No window system: the terminal, if standard output is one; else say so.
@@ -83,5 +85,5 @@ int main(int, char**) {
     vga.attach(nullptr);
     monitor.reset();
     SDL_Quit();
-    return status;
+    return dos.final_status(status);
 }
