@@ -12,7 +12,7 @@ FUZZ_RUNS := 600
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
                   libpng-dev libgif-dev libcli11-dev libbenchmark-dev
 TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick tmux procps clang libclang-rt-14-dev \
-                 chromium dosbox
+                 chromium dosbox ncurses-term
 WEB_PACKAGES := emscripten python3
 # The DOS program: NASM for the start-up stub, GCC's 32-bit mode, Python
 # for the image tool; DOSBox to run it (and xdotool, Xvfb for its tests).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shells/terminal/cell_encoder.hpp"
+#include "shells/terminal/terminal_caps.hpp"
 
 namespace ringzoom {
 namespace {
@@ -19,9 +20,9 @@ TEST(CellEncoder, FirstPaintThenOnlyChangedCells) {
     Tiny t;
     CellScreen screen;
     screen.reset(4, 1);  // a 4x1 terminal: the 4:3 box is 3 cells wide, at the left
-    const CellEncoder encoder(TerminalColours::truecolor);
+    CellEncoder encoder(TerminalColours::truecolor);
     EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen),
-              "\033[0m\033[48;2;0;0;0m\033[2J"
+              "\033[0m\033[48;2;0;0;0m\033[H\033[2J"
               "\033[1;1H\033[38;2;16;32;48m\033[48;2;0;0;255m" + HALF +
               "\033[38;2;255;0;0m\033[48;2;255;255;255m" + HALF +
               "\033[38;2;0;255;0m\033[48;2;95;135;175m" + HALF);
@@ -33,17 +34,18 @@ TEST(CellEncoder, FirstPaintThenOnlyChangedCells) {
               "\033[1;3H\033[38;2;0;255;0m\033[48;2;255;0;0m" + HALF);
     // After a resize the whole screen is painted again.
     screen.reset(4, 1);
-    EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen).rfind("\033[0m\033[48;2;0;0;0m\033[2J", 0), 0u);
+    EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen).rfind("\033[0m\033[48;2;0;0;0m\033[H\033[2J", 0), 0u);
 }
 
 TEST(CellEncoder, CubeColoursWithoutTruecolor) {
     Tiny t;
     CellScreen screen;
     screen.reset(4, 1);
-    const CellEncoder encoder(TerminalColours::cube256);
+    CellEncoder encoder(TerminalColours::cube256);
+    // 0x102030 is nearer grey 234 (28, 28, 28) than any cube colour.
     EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen),
-              "\033[0m\033[48;5;16m\033[2J"
-              "\033[1;1H\033[38;5;17m\033[48;5;21m" + HALF +
+              "\033[0m\033[48;5;16m\033[H\033[2J"
+              "\033[1;1H\033[38;5;234m\033[48;5;21m" + HALF +
               "\033[38;5;196m\033[48;5;231m" + HALF +
               "\033[38;5;46m\033[48;5;67m" + HALF);
 }
@@ -53,6 +55,81 @@ TEST(CellEncoder, CubeIndexPicksTheNearestLevels) {
     const Case cases[] = {{0x000000, 16}, {0xFFFFFF, 231}, {0x5F87AF, 67}, {0x2F2F2F, 16},  {0x303030, 59},
                           {0xFA0000, 196}, {0x0000F4, 21}};
     for (const Case& k : cases) EXPECT_EQ(CellEncoder::cube_index(k.rgb), k.index) << std::hex << k.rgb;
+}
+
+TEST(CellEncoder, TwoHundredFiftySixColoursTakeTheGreyRampWhereItIsNearer) {
+    struct Case { std::uint32_t rgb; int index; };
+    const Case cases[] = {
+        {0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196},  // cube corners stay
+        {0x808080, 244}, {0x2F2F2F, 236}, {0x767676, 243},  // greys between the cube's levels
+        {0x5F87AF, 67},                                      // a cube colour exactly
+    };
+    for (const Case& k : cases) EXPECT_EQ(CellEncoder::colour_256(k.rgb), k.index) << std::hex << k.rgb;
+}
+
+TEST(CellEncoder, SixteenAndEightColoursMixForegroundAndBackgroundWithShades) {
+    struct Case { std::uint32_t rgb; int colours; std::uint32_t mix; };
+    // fg << 8 | bg << 4 | shade; of two equal mixes, the one with the lower
+    // foreground (a colour of the set alone is a space on that background).
+    const Case cases[] = {
+        {0x000000, 16, 0x000},   // black: the background alone
+        {0x0000AA, 16, 0x040},   // a colour of the set: a space on it
+        {0x000055, 8, 0x042},    // half black, half blue: ▒
+        {0x00002A, 8, 0x043},    // three quarters black: ▓ of black on blue
+        {0xFFFFFF, 16, 0x0F0},   // bright white exists in 16 colours...
+        {0xFFFFFF, 8, 0x070},    // ...in 8 the nearest is light grey
+        {0x808080, 2, 0x102},    // no colours: grey is half the terminal's light on its dark
+        {0x404040, 2, 0x101},    // a quarter: ░
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(CellEncoder::nearest_mix(k.rgb, k.colours), k.mix) << std::hex << k.rgb << " " << k.colours;
+}
+
+TEST(CellEncoder, ShadedCellsUseTheTerminalsColourStrings) {
+    // One cell, one pixel of blue; an 8-colour terminal with its own strings.
+    std::uint8_t pixel[1] = {0};
+    std::uint32_t rgb[256] = {0x000055};
+    TerminalCaps caps;
+    caps.colours = TerminalColours::ansi8;
+    caps.clear = "<clear>";
+    caps.reset = "<sgr0>";
+    caps.cup = "\033[%i%p1%d;%p2%df";
+    for (int i = 0; i < 8; ++i) {
+        caps.setaf[i] = "<fg" + std::to_string(i) + ">";
+        caps.setab[i] = "<bg" + std::to_string(i) + ">";
+    }
+    CellEncoder encoder(caps);
+    CellScreen screen;
+    screen.reset(8, 3);  // the whole screen is the picture
+    const std::string out = encoder.encode(pixel, 1, 1, rgb, screen);
+    EXPECT_EQ(out.rfind("<sgr0><bg0><clear>\033[1;1f<fg0><bg4>\xE2\x96\x92\xE2\x96\x92", 0), 0u) << out;
+    EXPECT_EQ(out.find("\033[38"), std::string::npos);
+    EXPECT_EQ(encoder.encode(pixel, 1, 1, rgb, screen), "");
+}
+
+TEST(TerminalCaps, EachClassOfTerminalFromTerminfo) {
+    struct Case { const char* term; const char* colorterm; TerminalColours colours; bool position, alternate; };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, TerminalColours::cube256, true, true},
+        {"xterm-256color", "truecolor", TerminalColours::truecolor, true, true},
+        {"linux", nullptr, TerminalColours::ansi8, true, false},  // the console: 8 colours, one screen
+        {"vt100", nullptr, TerminalColours::mono, true, false},
+        {"dumb", nullptr, TerminalColours::mono, false, false},
+        {"no-such-terminal", nullptr, TerminalColours::cube256, true, true},  // unknown: ANSI
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.term);
+        const TerminalCaps caps = read_terminal_caps(k.term, k.colorterm);
+        EXPECT_EQ(caps.colours, k.colours);
+        EXPECT_EQ(caps.can_position, k.position);
+        EXPECT_EQ(caps.enter.find("\033[?1049h") != std::string::npos, k.alternate) << caps.enter;
+        if (!k.alternate) {
+            EXPECT_NE(caps.leave.find(caps.clear), std::string::npos) << "the one screen is cleared at the end";
+        }
+    }
+    const TerminalCaps linux = read_terminal_caps("linux", nullptr);
+    EXPECT_EQ(linux.setaf[4], "\033[34m");
+    EXPECT_EQ(linux.setab[7], "\033[47m");
 }
 
 TEST(CellEncoder, PictureBoxIsCentredAtFourToThree) {

@@ -26,9 +26,17 @@ CREDIT_LINES = [line for line in CREDITS.split("\n") if line]
 HALF_BLOCK = "\u2580"
 
 
-def cube_index(rgb):
+def colour_256(rgb):
+    """The nearest of the 6x6x6 cube and the grey ramp (232 + k: 8 + 10k)."""
     levels = [0, 95, 135, 175, 215, 255]
     near = [min(range(6), key=lambda i: abs(levels[i] - c)) for c in rgb]
+
+    def distance(other):
+        return 3 * (rgb[0] - other[0]) ** 2 + 6 * (rgb[1] - other[1]) ** 2 + (rgb[2] - other[2]) ** 2
+    k = min(max((sum(rgb) // 3 - 8 + 5) // 10, 0), 23)
+    grey = 8 + 10 * k
+    if distance((grey, grey, grey)) < distance(tuple(levels[n] for n in near)):
+        return 232 + k
     return 16 + 36 * near[0] + 6 * near[1] + near[2]
 
 
@@ -82,7 +90,7 @@ def check_picture(tmux, palette, truecolor, box_columns, when="at start"):
     if truecolor:
         pattern, allowed = r"\x1b\[(?:38|48);2;(\d+);(\d+);(\d+)m", palette | {(0, 0, 0)}
     else:
-        pattern, allowed = r"\x1b\[(?:38|48);5;(\d+)m", {cube_index(c) for c in palette} | {16}
+        pattern, allowed = r"\x1b\[(?:38|48);5;(\d+)m", {colour_256(c) for c in palette} | {16}
     end = time.time() + 15
     while time.time() < end:
         screen = tmux.screen()
@@ -197,6 +205,63 @@ def run_case(binary, palette, how, truecolor):
     print(f"terminal, {how}, {'truecolor' if truecolor else '256 colours'}: ok")
 
 
+SHADES = "\u2591\u2592\u2593\u2588"  # ░ ▒ ▓ █ (and spaces)
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def run_class_case(binary, term, allowed_sgr):
+    """A terminal of fewer colours (its TERM from terminfo): shades in its own
+    colours only, then a key ends it as always. `allowed_sgr` None: TERM
+    cannot show the demo (one line, status 1)."""
+    tmux = Tmux(binary, False)
+    try:
+        tmux.keys(f"stty -a > {tmux.dir}/stty-before-{os.getpid()}.txt", "Enter")
+        tmux.keys(f"env TERM={term} {binary}; echo STATUS=$?", "Enter")
+        if allowed_sgr is None:
+            screen = tmux.wait_for(lambda s: "STATUS=1" in s, "STATUS=1")
+            line = f"ringzoom: this terminal (TERM={term}) cannot move its cursor, so it cannot show the demo"
+            if line not in screen or any(credit in screen for credit in CREDIT_LINES):
+                fail(f"TERM={term}: expected one line, no credits:\n{screen}")
+            print(f"terminal, TERM={term}: refused in one line, status 1")
+            return
+        end = time.time() + 15
+        while time.time() < end:
+            screen = tmux.screen()
+            widest = max((sum(line.count(c) for c in SHADES) + line.count(" ")
+                          if any(c in line for c in SHADES) else 0 for line in screen.splitlines()), default=0)
+            used = {int(p) for m in SGR.findall(tmux.screen(escapes=True)) for p in m.split(";") if p}
+            if not used <= allowed_sgr | {0, 39, 49}:
+                fail(f"TERM={term}: colours outside its set: {sorted(used - allowed_sgr)}")
+            kinds = {c for c in SHADES if c in screen}
+            if widest >= 80 and len(kinds) >= 2 and (len(used) >= 4 or not allowed_sgr):
+                break
+            time.sleep(0.1)
+        else:
+            fail(f"TERM={term}: no shaded picture; screen:\n{tmux.screen()}")
+        tmux.keys("x")
+        screen = tmux.wait_for(lambda s: "STATUS=0" in s, "STATUS=0")
+        if not all(line in screen for line in CREDIT_LINES):
+            fail(f"TERM={term}: credits missing:\n{screen}")
+        if any(c in screen for c in SHADES):
+            fail(f"TERM={term}: the picture is still there after the end:\n{screen}")
+        tmux.keys("yz", "Enter")
+        tmux.wait_for(lambda s: "xyz: command not found" in s, "the key reaching the shell")
+        compare_modes(tmux, f"after TERM={term}")
+        print(f"terminal, TERM={term}: shades in {len(used)} colour codes, credits, status 0")
+    finally:
+        tmux.close()
+        for name in ("before", "after"):
+            try:
+                os.unlink(f"{tmux.dir}/stty-{name}-{os.getpid()}.txt")
+            except FileNotFoundError:
+                pass
+
+
+EIGHT = set(range(30, 38)) | set(range(40, 48))
+SIXTEEN = EIGHT | set(range(90, 98)) | set(range(100, 108))
+CLASSES = {"linux": EIGHT, "xterm-16color": SIXTEEN, "vt100": set(), "dumb": None}
+
+
 def run_case_once_more_if_stalled(binary, palette, how, truecolor):
     try:
         run_case(binary, palette, how, truecolor)
@@ -208,8 +273,11 @@ def run_case_once_more_if_stalled(binary, palette, how, truecolor):
 def main():
     binary = os.path.abspath(sys.argv[1])
     palette = palette_colours()
-    if len(sys.argv) > 2:  # one case only, for debugging: how [256]
-        run_case(binary, palette, sys.argv[2], sys.argv[3:] != ["256"])
+    if len(sys.argv) > 2:  # one case only, for debugging: how [256], or a TERM of CLASSES
+        if sys.argv[2] in CLASSES:
+            run_class_case(binary, sys.argv[2], CLASSES[sys.argv[2]])
+        else:
+            run_case(binary, palette, sys.argv[2], sys.argv[3:] != ["256"])
         return
     cases = [("key", True), ("key", False), ("ctrl-c", True), ("sigterm", True), ("resize", True),
              ("suspend", True), ("suspend-dash", True), ("sighup", True), ("sigquit", True), ("xoff", True)]
@@ -219,6 +287,8 @@ def main():
         print("terminal, no-tables: skipped (no allocation-failing library)")
     for how, truecolor in cases:
         run_case_once_more_if_stalled(binary, palette, how, truecolor)
+    for term, allowed in CLASSES.items():
+        run_class_case(binary, term, allowed)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace ringzoom {
 
@@ -9,7 +10,13 @@ namespace {
 
 constexpr std::uint32_t BLACK = 0x000000;
 constexpr const char* UPPER_HALF_BLOCK = "\xE2\x96\x80";  // U+2580
+// ' ', ░ U+2591, ▒ U+2592, ▓ U+2593, █ U+2588: none, 1/4 ... all foreground.
+constexpr const char* SHADES[5] = {" ", "\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93", "\xE2\x96\x88"};
 constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
+// The 16 colours as the VGA shows them (and most terminals, near enough).
+constexpr std::uint32_t ANSI_RGB[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                        0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                        0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
 
 int nearest_cube_level(int c) {
     int best = 0;
@@ -18,7 +25,29 @@ int nearest_cube_level(int c) {
     return best;
 }
 
+int red(std::uint32_t rgb) { return rgb >> 16 & 0xFF; }
+int green(std::uint32_t rgb) { return rgb >> 8 & 0xFF; }
+int blue(std::uint32_t rgb) { return rgb & 0xFF; }
+
+// Squared distance, weighted as the eye weighs the three (about 3 : 6 : 1).
+long distance(int r1, int g1, int b1, int r2, int g2, int b2) {
+    const long dr = r1 - r2, dg = g1 - g2, db = b1 - b2;
+    return 3 * dr * dr + 6 * dg * dg + db * db;
+}
+
 void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+TerminalCaps ansi_caps(TerminalColours colours) {
+    TerminalCaps caps;
+    caps.colours = colours;
+    for (int i = 0; i < 8; ++i) {
+        caps.setaf[i] = "\033[3" + std::to_string(i) + "m";
+        caps.setab[i] = "\033[4" + std::to_string(i) + "m";
+        caps.setaf[i + 8] = "\033[9" + std::to_string(i) + "m";
+        caps.setab[i + 8] = "\033[10" + std::to_string(i) + "m";
+    }
+    return caps;
+}
 
 }  // namespace
 
@@ -38,24 +67,76 @@ PictureBox picture_box(int columns, int rows) {
     return {(columns - w) / 2, (rows - h) / 2, w, h};
 }
 
+CellEncoder::CellEncoder(TerminalColours colours) : caps_(ansi_caps(colours)) {}
+CellEncoder::CellEncoder(TerminalCaps caps) : caps_(std::move(caps)) {}
+
 int CellEncoder::cube_index(std::uint32_t rgb) {
-    return 16 + 36 * nearest_cube_level(rgb >> 16 & 0xFF) + 6 * nearest_cube_level(rgb >> 8 & 0xFF) +
-           nearest_cube_level(rgb & 0xFF);
+    return 16 + 36 * nearest_cube_level(red(rgb)) + 6 * nearest_cube_level(green(rgb)) +
+           nearest_cube_level(blue(rgb));
+}
+
+int CellEncoder::colour_256(std::uint32_t rgb) {
+    const int cube = cube_index(rgb) - 16;
+    const int cr = CUBE_LEVELS[cube / 36], cg = CUBE_LEVELS[cube / 6 % 6], cb = CUBE_LEVELS[cube % 6];
+    // The grey ramp: 232 + k is level 8 + 10k.
+    const int mean = (red(rgb) + green(rgb) + blue(rgb)) / 3;
+    const int k = std::clamp((mean - 8 + 5) / 10, 0, 23);
+    const int grey = 8 + 10 * k;
+    const long to_cube = distance(red(rgb), green(rgb), blue(rgb), cr, cg, cb);
+    const long to_grey = distance(red(rgb), green(rgb), blue(rgb), grey, grey, grey);
+    return to_grey < to_cube ? 232 + k : 16 + cube;
+}
+
+std::uint32_t CellEncoder::nearest_mix(std::uint32_t rgb, int colours) {
+    const std::uint32_t mono[2] = {0x000000, 0xFFFFFF};
+    const std::uint32_t* table = colours == 2 ? mono : ANSI_RGB;
+    long best = -1;
+    std::uint32_t mix = 0;
+    for (int fg = 0; fg < colours; ++fg) {
+        for (int bg = 0; bg < colours; ++bg) {
+            for (int shade = 0; shade <= 4; ++shade) {
+                // Shade 0 is the background alone, 4 the foreground alone;
+                // without colours, only the terminal's own light on dark.
+                if ((shade == 0 && fg != 0) || (shade == 4 && bg != 0)) continue;
+                if (colours == 2 && (fg != 1 || bg != 0) && !(shade == 0 && fg == 0)) continue;
+                const std::uint32_t f = table[fg], b = table[bg];
+                const int r = (red(f) * shade + red(b) * (4 - shade)) / 4;
+                const int g = (green(f) * shade + green(b) * (4 - shade)) / 4;
+                const int bl = (blue(f) * shade + blue(b) * (4 - shade)) / 4;
+                const long d = distance(red(rgb), green(rgb), blue(rgb), r, g, bl);
+                if (best < 0 || d < best) {
+                    best = d;
+                    mix = static_cast<std::uint32_t>(fg << 8 | bg << 4 | shade);
+                }
+            }
+        }
+    }
+    return mix;
+}
+
+bool CellEncoder::shaded() const {
+    return caps_.colours == TerminalColours::ansi16 || caps_.colours == TerminalColours::ansi8 ||
+           caps_.colours == TerminalColours::mono;
 }
 
 std::uint32_t CellEncoder::key(std::uint32_t rgb) const {
-    return colours_ == TerminalColours::truecolor ? rgb : static_cast<std::uint32_t>(cube_index(rgb));
+    if (caps_.colours == TerminalColours::truecolor) return rgb;
+    return static_cast<std::uint32_t>(colour_256(rgb));
 }
 
 void CellEncoder::colour(std::string& out, bool foreground, std::uint32_t key) const {
+    if (shaded()) {
+        if (caps_.colours != TerminalColours::mono) out += (foreground ? caps_.setaf : caps_.setab)[key & 15];
+        return;
+    }
     out += foreground ? "\033[38;" : "\033[48;";
-    if (colours_ == TerminalColours::truecolor) {
+    if (caps_.colours == TerminalColours::truecolor) {
         out += "2;";
-        append_number(out, key >> 16 & 0xFF);
+        append_number(out, red(key));
         out += ';';
-        append_number(out, key >> 8 & 0xFF);
+        append_number(out, green(key));
         out += ';';
-        append_number(out, key & 0xFF);
+        append_number(out, blue(key));
     } else {
         out += "5;";
         append_number(out, static_cast<int>(key));
@@ -63,16 +144,36 @@ void CellEncoder::colour(std::string& out, bool foreground, std::uint32_t key) c
     out += 'm';
 }
 
+void CellEncoder::move_to(std::string& out, int row, int column) const {
+    if (caps_.cup.empty()) {
+        out += "\033[";
+        append_number(out, row + 1);
+        out += ';';
+        append_number(out, column + 1);
+        out += 'H';
+        return;
+    }
+    out += move_cursor_to(caps_.cup, row, column);
+}
+
 std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int height, const std::uint32_t* rgb,
-                                CellScreen& screen) const {
+                                CellScreen& screen) {
+    const bool shade = shaded();
+    if (shade && (!mix_ready_ || std::memcmp(mix_table_.data(), rgb, sizeof mix_table_) != 0)) {
+        const int colours = caps_.colours == TerminalColours::ansi16 ? 16 : caps_.colours == TerminalColours::ansi8 ? 8 : 2;
+        std::memcpy(mix_table_.data(), rgb, sizeof mix_table_);
+        for (int i = 0; i < 256; ++i) mix_of_[i] = nearest_mix(rgb[i], colours);
+        mix_ready_ = true;
+        screen.painted_ = false;  // other colours: paint it all again
+    }
     std::string out;
     const PictureBox box = picture_box(screen.columns_, screen.rows_);
-    const std::uint32_t black = key(BLACK);
+    const std::uint32_t black = shade ? 0 : key(BLACK);  // the mix of black is bg 0, no shade
     if (!screen.painted_) {
         // Black everywhere first; the letterbox stays that way.
-        out += "\033[0m";
+        out += caps_.reset;
         colour(out, false, black);
-        out += "\033[2J";
+        out += caps_.clear;
         std::fill(screen.top_.begin(), screen.top_.end(), black);
         std::fill(screen.bottom_.begin(), screen.bottom_.end(), black);
     }
@@ -80,28 +181,37 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
     std::uint32_t fg = UNKNOWN, bg = screen.painted_ ? UNKNOWN : black;  // the terminal's current colours
     int cursor_row = -1, cursor_column = -1;
     for (int j = 0; j < box.rows; ++j) {
-        // Pixel rows of the upper and lower halves, nearest to their centres.
+        // Pixel rows of the upper and lower halves, nearest to their centres;
+        // a shaded cell shows the pixel nearest its own centre.
         const int y_top = (2 * j * height + height / 2) / (2 * box.rows);
         const int y_bottom = ((2 * j + 1) * height + height / 2) / (2 * box.rows);
+        const int y_middle = ((2 * j + 1) * height) / (2 * box.rows);
         for (int i = 0; i < box.columns; ++i) {
             const int x = (2 * i + 1) * width / (2 * box.columns);
-            const std::uint32_t top = key(rgb[pixels[y_top * width + x]]);
-            const std::uint32_t bottom = key(rgb[pixels[y_bottom * width + x]]);
+            std::uint32_t top, bottom;
+            if (shade) {
+                top = mix_of_[pixels[y_middle * width + x]];
+                bottom = 0;
+            } else {
+                top = key(rgb[pixels[y_top * width + x]]);
+                bottom = key(rgb[pixels[y_bottom * width + x]]);
+            }
             const int row = box.top + j, column = box.left + i;
             const std::size_t cell = static_cast<std::size_t>(row) * screen.columns_ + column;
             if (screen.painted_ && screen.top_[cell] == top && screen.bottom_[cell] == bottom) continue;
             screen.top_[cell] = top;
             screen.bottom_[cell] = bottom;
-            if (row != cursor_row || column != cursor_column) {
-                out += "\033[";
-                append_number(out, row + 1);
-                out += ';';
-                append_number(out, column + 1);
-                out += 'H';
+            if (row != cursor_row || column != cursor_column) move_to(out, row, column);
+            if (shade) {
+                const std::uint32_t f = top >> 8 & 15, b = top >> 4 & 15, level = top & 7;
+                if (level != 0 && f != fg) colour(out, true, fg = f);
+                if (level != 4 && b != bg) colour(out, false, bg = b);
+                out += SHADES[level];
+            } else {
+                if (top != fg) colour(out, true, fg = top);
+                if (bottom != bg) colour(out, false, bg = bottom);
+                out += UPPER_HALF_BLOCK;
             }
-            if (top != fg) colour(out, true, fg = top);
-            if (bottom != bg) colour(out, false, bg = bottom);
-            out += UPPER_HALF_BLOCK;
             cursor_row = row;
             cursor_column = column + 1;
         }

@@ -1,20 +1,26 @@
-// Turns an indexed picture into terminal output: two pixels per character
-// cell with the upper half block (U+2580), the upper pixel as the foreground
-// colour and the lower as the background. The picture is scaled (nearest
-// neighbour) to fit the terminal at 4:3 and centred, the rest black. Only
-// the cells that differ from what the terminal already shows are sent.
+// Turns an indexed picture into terminal output, scaled (nearest neighbour)
+// to fit the terminal at 4:3 and centred, the rest black. Only the cells
+// that differ from what the terminal already shows are sent.
+//
+// - With 24-bit or 256 colours: two pixels a cell, with the upper half block
+//   (U+2580), the upper pixel as the foreground colour and the lower as the
+//   background (256: the nearest of the 6x6x6 cube and the grey ramp).
+// - With 16 or 8 colours (or none): one colour a cell, the nearest mix of a
+//   foreground and a background through the shades ' ' ░ ▒ ▓ █ (0, 1/4,
+//   1/2, 3/4 and all of the foreground), so gradients keep their steps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shells/terminal/terminal_caps.hpp"
+
 namespace ringzoom {
 
-enum class TerminalColours { truecolor, cube256 };
-
-// What is on the terminal's screen, cell by cell: the colour of each half
-// (0xRRGGBB in truecolor, the cube index otherwise).
+// What is on the terminal's screen, cell by cell: a key for each half (the
+// colour, or the shade mix in the top half).
 class CellScreen {
 public:
     // Forgets everything: the next encode repaints the whole screen.
@@ -31,20 +37,34 @@ private:
 
 class CellEncoder {
 public:
-    explicit CellEncoder(TerminalColours colours) : colours_(colours) {}
+    // The usual ANSI sequences for these colours.
+    explicit CellEncoder(TerminalColours colours);
+    explicit CellEncoder(TerminalCaps caps);
 
     // Escape sequences that bring `screen` to the picture of `width` x `height`
     // indices coloured by `rgb` (256 entries of 0xRRGGBB); updates `screen`.
     std::string encode(const std::uint8_t* pixels, int width, int height, const std::uint32_t* rgb,
-                       CellScreen& screen) const;
+                       CellScreen& screen);
 
     // The cube index (16..231) nearest to a colour.
     static int cube_index(std::uint32_t rgb);
+    // The 256-colour index nearest to a colour: from the cube or the grey ramp.
+    static int colour_256(std::uint32_t rgb);
+    // The mix of the palette of `colours` colours (16, 8, or 2 for none: black
+    // and white) nearest to `rgb`, as fg << 8 | bg << 4 | shade (0 to 4).
+    static std::uint32_t nearest_mix(std::uint32_t rgb, int colours);
 
 private:
+    bool shaded() const;
     std::uint32_t key(std::uint32_t rgb) const;
     void colour(std::string& out, bool foreground, std::uint32_t key) const;
-    TerminalColours colours_;
+    void move_to(std::string& out, int row, int column) const;
+
+    TerminalCaps caps_;
+    // For the shaded modes: each palette entry's mix, for the table it was made from.
+    std::array<std::uint32_t, 256> mix_of_{};
+    std::array<std::uint32_t, 256> mix_table_{};
+    bool mix_ready_ = false;
 };
 
 // Where the 4:3 picture goes in a terminal of the given size (in cells;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,14 +21,17 @@
 #include "driver/demo.hpp"
 #include "shells/posix/text_screen.hpp"
 #include "shells/terminal/cell_encoder.hpp"
+#include "shells/terminal/terminal_caps.hpp"
 #include "vga/dac_colours.hpp"
 
 namespace ringzoom {
 
 namespace {
 
-constexpr const char* ENTER_SCREEN = "\033[?1049h\033[?25l";
-constexpr const char* LEAVE_SCREEN = "\033[0m\033[?25h\033[?1049l";
+// What enters and leaves the full screen on this terminal (from terminfo);
+// kept in plain storage, as the signal handlers write the second.
+char g_enter_screen[256] = "\033[?1049h\033[?25l";
+char g_leave_screen[256] = "\033[0m\033[?25h\033[?1049l";
 
 // State the signal handlers touch.
 std::atomic<bool> g_quit{false};
@@ -82,8 +87,8 @@ void restore_terminal_now(bool wait_for_terminal = false) {
     for (int waited_ms = 0; g_writer_writing && waited_ms < 500; waited_ms += 10) poll(nullptr, 0, 10);
     if (!g_terminal_changed.exchange(false)) return;
     if (wait_for_terminal) {
-        const char* rest = LEAVE_SCREEN;
-        std::size_t size = std::strlen(LEAVE_SCREEN);
+        const char* rest = g_leave_screen;
+        std::size_t size = std::strlen(g_leave_screen);
         while (size > 0) {  // standard output blocks, as the credits' write will
             const ssize_t n = ::write(STDOUT_FILENO, rest, size);
             if (n < 0 && errno == EINTR) continue;
@@ -92,7 +97,7 @@ void restore_terminal_now(bool wait_for_terminal = false) {
             size -= static_cast<std::size_t>(n);
         }
     } else {
-        write_patiently(LEAVE_SCREEN, std::strlen(LEAVE_SCREEN), ALWAYS, 1000);
+        write_patiently(g_leave_screen, std::strlen(g_leave_screen), ALWAYS, 1000);
     }
     if (isatty(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
 }
@@ -121,15 +126,18 @@ void terminal_size(int& columns, int& rows) {
     }
 }
 
-TerminalColours colours_from_environment() {
-    const char* colorterm = std::getenv("COLORTERM");
-    const std::string value = colorterm ? colorterm : "";
-    return value == "truecolor" || value == "24bit" ? TerminalColours::truecolor : TerminalColours::cube256;
+void keep(char (&storage)[256], const std::string& text) {
+    const std::size_t n = std::min(text.size(), sizeof storage - 1);
+    std::memcpy(storage, text.data(), n);
+    storage[n] = '\0';
 }
 
 class TerminalSession final : public Monitor, public DosServices {
 public:
-    TerminalSession() : encoder_(colours_from_environment()) {}
+    explicit TerminalSession(const TerminalCaps& caps) : encoder_(caps) {
+        keep(g_enter_screen, caps.enter);
+        keep(g_leave_screen, caps.leave);
+    }
     ~TerminalSession() override { leave(); }
 
     void mode_changed(const VirtualVga& vga) override {
@@ -192,7 +200,7 @@ private:
         const char* tty = ttyname(STDOUT_FILENO);
         const int fd = tty ? ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
         g_output_fd = fd >= 0 ? fd : STDOUT_FILENO;
-        write_patiently(ENTER_SCREEN, std::strlen(ENTER_SCREEN), ALWAYS, 1000);
+        write_patiently(g_enter_screen, std::strlen(g_enter_screen), ALWAYS, 1000);
         active_ = true;
         stop_ = false;
         resize_ = true;
@@ -307,9 +315,16 @@ private:
 }  // namespace
 
 int run_demo_in_terminal() {
+    const TerminalCaps caps = read_terminal_caps(nullptr, std::getenv("COLORTERM"));
+    if (!caps.can_position) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "ringzoom: this terminal (TERM=%s) cannot move its cursor, so it cannot show the demo\n",
+                     term ? term : "");
+        return 1;
+    }
     MonotonicClock clock;
     VirtualVga vga(clock);
-    TerminalSession session;
+    TerminalSession session(caps);
     vga.attach(&session);
     MallocHeap heap;
     const int status = run_demo(vga, session, heap);
