@@ -459,6 +459,9 @@ TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
 }
 
 TEST(Capture, PngSequenceMemoryStaysFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers keep freed memory in quarantine: the plain build measures this";
+#endif
     TempDir few, many;
     const ProcessResult a = capture({"-o", few / "f%05d.png", "-n", "100"});
     const ProcessResult b = capture({"-o", many / "f%05d.png", "-n", "1500"});
