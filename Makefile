@@ -27,7 +27,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window
 
 all: build
 
@@ -64,7 +64,10 @@ web-test-deps: deps-test
 	@command -v node >/dev/null && command -v npm >/dev/null || scripts/ensure-packages nodejs npm
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
-run: build
+# Only the demo's own target: the tests and the benchmark wait for `make test`.
+run: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_EXTRA)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringzoom
 	./$(BUILD_DIR)/ringzoom
 
 deps-dos:
@@ -107,6 +110,10 @@ fuzz: deps-test
 
 bench: build
 	./$(BUILD_DIR)/ringzoom-bench
+
+# The window's cost under Xvfb, each size and present path.
+bench-window: deps-test build
+	python3 bench/window_cpu.py $(BUILD_DIR)/ringzoom
 
 # The capture tool on one core and on all (-j 8: JOBS=8).
 bench-capture: build

@@ -21,6 +21,7 @@ import sys
 import time
 
 from demo_facts import CREDITS, fail, palette_colours
+from xvfb import Xvfb
 
 CREDIT_LINES = [line for line in CREDITS.split("\n") if line]
 HALF_BLOCK = "\u2580"
@@ -130,6 +131,8 @@ def run_case(binary, palette, how, truecolor):
         command = binary
         if how == "suspend-dash":
             command = f"dash -c '{binary}; echo STATUS=$?'"  # dash forks: it stops at once, the demo later
+        elif how == "terminal-option":
+            command = f"DISPLAY={os.environ['RINGZOOM_TEST_DISPLAY']} {binary} --terminal"  # a display, not used
         elif how == "no-tables":
             # The ring tables (0.3 to 0.7 MB each) cannot be had: the direct formula.
             command = (f"env LD_PRELOAD={os.environ['RINGZOOM_FAILING_MALLOC']} RZ_FAIL_BYTES=300000 "
@@ -143,7 +146,7 @@ def run_case(binary, palette, how, truecolor):
         check_picture(tmux, palette, truecolor, box)
         pid = subprocess.run(["pgrep", "-n", "-f", f"^{binary}$"], capture_output=True, text=True).stdout.strip()
 
-        if how in ("key", "resize", "no-tables"):
+        if how in ("key", "resize", "no-tables", "terminal-option"):
             tmux.keys("x")
         elif how == "xoff":
             tmux.keys("C-s")
@@ -189,7 +192,7 @@ def run_case(binary, palette, how, truecolor):
             fail(f"credits missing after {how}:\n{screen}")
         if HALF_BLOCK in screen:
             fail(f"the picture is still on the main screen after {how}")
-        if how in ("key", "resize", "no-tables", "xoff", "suspend-dash"):
+        if how in ("key", "resize", "no-tables", "xoff", "suspend-dash", "terminal-option"):
             # The key that ended the demo is still waiting for the shell.
             tmux.keys("yz", "Enter")
             tmux.wait_for(lambda s: "xyz: command not found" in s, "the key reaching the shell")
@@ -287,6 +290,10 @@ def main():
         print("terminal, no-tables: skipped (no allocation-failing library)")
     for how, truecolor in cases:
         run_case_once_more_if_stalled(binary, palette, how, truecolor)
+    # --terminal where a display exists: the terminal all the same.
+    with Xvfb(size="640x480x24") as x:
+        os.environ["RINGZOOM_TEST_DISPLAY"] = x.display
+        run_case_once_more_if_stalled(binary, palette, "terminal-option", True)
     for term, allowed in CLASSES.items():
         run_class_case(binary, term, allowed)
 

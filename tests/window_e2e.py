@@ -6,7 +6,10 @@ letterbox and that it animates, that a modifier alone and Alt+Enter do not
 end it, that a key does (status 0, standard output exactly the credits),
 and that SIGTERM (what a closed terminal or Ctrl-C amounts to) ends it the
 same way; with standard output on /dev/full, the lost credits give one line on
-standard error and status 1.
+standard error and status 1. Then, on a 16:9 screen: --scale 2 opens a
+640x480 window, --fullscreen and Alt+Enter (with no window manager) show the
+picture letterboxed over the whole new drawable, and Alt+Enter again gives
+the window back its size. All with the default environment, as users run it.
 """
 import os
 import signal
@@ -54,8 +57,81 @@ def resize(window, w, h, env):
     fail(f"window did not take the size {w}x{h}")
 
 
-def start(binary, env, out, err):
-    return subprocess.Popen([binary], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+def start(binary, env, out, err, args=()):
+    return subprocess.Popen([binary, *args], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+
+
+def root_shot(env, w, h):
+    rgb = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "rgb:-"],
+                         env=env, check=True, capture_output=True).stdout
+    if len(rgb) != w * h * 3:
+        fail(f"screenshot of {len(rgb)} bytes for {w}x{h}")
+    return w, h, rgb
+
+
+def press(window, keys, env):
+    """Keys through XTEST to the focused window (an event sent to a window
+    that has never had the focus can be refused here)."""
+    x(["xdotool", "windowfocus", "--sync", window], env, check=False)
+    x(["xdotool", "key", keys], env)
+
+
+def check_letterboxed_fill(shot, what):
+    """A 4:3 picture filling the height of a 16:9 screen: black bars of 240
+    left and right, the picture from top to bottom in many colours."""
+    w, h, _ = shot
+    for py in range(0, h, 9):
+        for px in list(range(0, 236, 5)) + list(range(w - 236, w, 5)):
+            if pixel(shot, px, py) != (0, 0, 0):
+                fail(f"{what}: letterbox not black at {px},{py}: {pixel(shot, px, py)}")
+    inside = [pixel(shot, px, py) for py in (0, 1, h // 2, h - 2, h - 1) for px in range(250, w - 250, 7)]
+    if sum(c == (0, 0, 0) for c in inside) > len(inside) // 10:
+        fail(f"{what}: the picture does not reach the top and bottom of the screen")
+    if len(set(inside)) < 20:
+        fail(f"{what}: only {len(set(inside))} colours in the picture")
+
+
+def check_options_and_fullscreen(binary, palette):
+    """--scale 2, --fullscreen, and Alt+Enter with no window manager, on a
+    16:9 screen."""
+    with Xvfb(size="1920x1080x24") as xvfb:
+        env = dict(os.environ, DISPLAY=xvfb.display)
+        for name in ("WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION", "RINGZOOM_PRESENT"):
+            env.pop(name, None)
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = start(binary, env, out, err, ["--scale", "2"])
+            window = find_window(env)
+            time.sleep(0.5)
+            shot = screenshot(window, env)
+            if shot[:2] != (640, 480):
+                fail(f"--scale 2 gave a window of {shot[0]}x{shot[1]}, not 640x480")
+            # 640x480 shows 320x200 at 2x across and 2.4x down: columns exact.
+            press(window, "space", env)
+            check_exit(proc, out, err, "a key with --scale 2")
+
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = start(binary, env, out, err, ["--fullscreen"])
+            window = find_window(env)
+            time.sleep(0.8)
+            check_letterboxed_fill(root_shot(env, 1920, 1080), "--fullscreen")
+            press(window, "space", env)
+            check_exit(proc, out, err, "a key in fullscreen")
+
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = start(binary, env, out, err)
+            window = find_window(env)
+            time.sleep(0.5)
+            before = screenshot(window, env)[:2]
+            press(window, "alt+Return", env)
+            time.sleep(0.8)
+            check_letterboxed_fill(root_shot(env, 1920, 1080), "Alt+Enter")
+            press(window, "alt+Return", env)
+            time.sleep(0.8)
+            after = screenshot(window, env)[:2]
+            if after != before:
+                fail(f"Alt+Enter twice: the window is {after}, it was {before}")
+            press(window, "space", env)
+            check_exit(proc, out, err, "a key after Alt+Enter twice")
 
 
 def find_window(env):
@@ -84,9 +160,11 @@ def main():
     binary = sys.argv[1]
     palette = palette_colours()
     with Xvfb() as xvfb:
-        env = dict(os.environ, DISPLAY=xvfb.display, SDL_RENDER_DRIVER="software",
-                   SDL_FRAMEBUFFER_ACCELERATION="0")
-        env.pop("WAYLAND_DISPLAY", None)
+        # What users get: no renderer variables (Xvfb's OpenGL is software,
+        # so the demo draws into the window's surface itself).
+        env = dict(os.environ, DISPLAY=xvfb.display)
+        for name in ("WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION", "RINGZOOM_PRESENT"):
+            env.pop(name, None)
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             proc = start(binary, env, out, err)
             window = find_window(env)
@@ -116,14 +194,14 @@ def main():
                 fail("the picture does not fill its 4:3 box")
 
             # Neither a modifier alone nor Alt+Enter ends the demo.
-            x(["xdotool", "key", "--window", window, "shift"], env)
-            x(["xdotool", "key", "--window", window, "alt+Return"], env)
+            press(window, "shift", env)
+            press(window, "alt+Return", env)
             time.sleep(0.5)
             if proc.poll() is not None:
                 fail("ended by a modifier or by Alt+Enter")
-            x(["xdotool", "key", "--window", window, "alt+Return"], env)
+            press(window, "alt+Return", env)
 
-            x(["xdotool", "key", "--window", window, "space"], env)
+            press(window, "space", env)
             check_exit(proc, out, err, "a key press")
 
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -138,12 +216,13 @@ def main():
             proc = start(binary, env, full, err)
             window = find_window(env)
             time.sleep(0.3)
-            x(["xdotool", "key", "--window", window, "space"], env)
+            press(window, "space", env)
             status = proc.wait(timeout=10)
             err.seek(0)
             message = err.read().decode()
             if status != 1 or message != "ringzoom: cannot write to standard output: No space left on device\n":
                 fail(f"with standard output on /dev/full: status {status}, standard error {message!r}")
+    check_options_and_fullscreen(binary, palette)
     print("window end to end: ok")
 
 

@@ -1,7 +1,8 @@
-// ringzoom: the demo in a window. Takes no arguments.
-//
-// With no window system, it runs in the terminal instead when standard
-// output is one. Exit status: 0 after a key press (credits printed), 255 when
+// ringzoom: the demo in a window. With no argument it is the original: the
+// window, or, with no window system, the terminal when standard output is
+// one. Options (see --help) choose fullscreen, the window's size, or the
+// terminal; a wrong one is one line on standard error and status 2, before
+// any window opens. Exit status: 0 after a key press (credits printed), 255 when
 // memory for the frames cannot be had, 1 when there is neither a display nor
 // a terminal to show it on, or when the credits could not be written.
 #include <SDL.h>
@@ -58,7 +59,70 @@ void skip_unreachable_wayland() {
 
 }  // namespace
 
-int main(int, char**) {
+constexpr const char* USAGE =
+    "Usage: ringzoom [OPTIONS]\n"
+    "The ringzoom demo: rings, rotation, zoom and trails in 320x200, 256 colours.\n"
+    "Any key ends it and prints the credits; Alt+Enter toggles fullscreen.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      print this help and exit\n"
+    "      --version   print the version and exit\n"
+    "      --fullscreen\n"
+    "                  start in fullscreen\n"
+    "      --scale N   a window of N x 320x240 pixels (N from 1 to 16)\n"
+    "      --terminal  show it in the terminal even where there is a display\n";
+
+struct Options {
+    WindowOptions window;
+    bool terminal = false;
+};
+
+// Parses the command line; returns -1 to go on, else the status to exit with.
+int parse_options(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("ringzoom %s\n", RINGZOOM_VERSION);
+            return 0;
+        }
+        if (arg == "--fullscreen") {
+            options.window.fullscreen = true;
+        } else if (arg == "--terminal") {
+            options.terminal = true;
+        } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+            std::string value;
+            if (arg == "--scale") {
+                if (i + 1 >= argc) {
+                    std::fprintf(stderr, "ringzoom: --scale needs a number (1 to 16)\n");
+                    return 2;
+                }
+                value = argv[++i];
+            } else {
+                value = arg.substr(8);
+            }
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > 16) {
+                std::fprintf(stderr, "ringzoom: --scale %s: not a whole number from 1 to 16\n", value.c_str());
+                return 2;
+            }
+            options.window.scale = static_cast<int>(n);
+        } else {
+            std::fprintf(stderr, "ringzoom: unknown option %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+    }
+    return -1;
+}
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int status = parse_options(argc, argv, options); status >= 0) return status;
+    if (options.terminal) return run_demo_in_terminal();
     skip_unreachable_wayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_display(SDL_GetError());
     // With no window system SDL quietly falls back to a driver that shows
@@ -69,7 +133,7 @@ int main(int, char**) {
         return no_display("SDL found no window system, only its '" + driver + "' video driver");
     }
     std::string error;
-    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(error);
+    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(options.window, error);
     if (!monitor) {
         SDL_Quit();
         return no_display(error);

@@ -1,9 +1,15 @@
 #include "shells/window/sdl_monitor.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "vga/dac_colours.hpp"
+
+#ifdef RINGZOOM_WITH_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
 
 namespace ringzoom {
 
@@ -36,11 +42,31 @@ void default_window_size(int& w, int& h) {
     h = BASE_H * n;
 }
 
+// A renderer that draws with the CPU: SDL's own, or OpenGL whose driver is
+// one of Mesa's software rasterisers.
+bool draws_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(0x1F01) : nullptr;  // GL_RENDERER
+    const std::string gl = name ? reinterpret_cast<const char*>(name) : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (gl.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
-std::unique_ptr<SdlMonitor> SdlMonitor::open(std::string& error) {
+std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::string& error) {
     int w = 0, h = 0;
     default_window_size(w, h);
+    if (options.scale > 0) {
+        w = BASE_W * options.scale;
+        h = BASE_H * options.scale;
+    }
     SDL_Window* window = SDL_CreateWindow(
         "ringzoom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -50,11 +76,25 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(std::string& error) {
     }
     SDL_SetWindowMinimumSize(window, BASE_W / 2, BASE_H / 2);
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    const char* forced = std::getenv("RINGZOOM_PRESENT");
+    const std::string present = forced ? forced : "";
+    SDL_Renderer* renderer = present == "surface" ? nullptr : SDL_CreateRenderer(window, -1, 0);
+    if (renderer && present != "gpu" && draws_in_software(renderer)) {
+        SDL_DestroyRenderer(renderer);  // the window's surface is far cheaper
+        renderer = nullptr;
+    }
     if (!renderer) {
-        error = std::string("cannot create a renderer: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        return nullptr;
+        // SDL would back the window's surface with a GL texture of its own;
+        // the point is to send pixels with XShm, nothing else.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window)) {
+            error = std::string("cannot draw in the window: ") + SDL_GetError();
+            SDL_DestroyWindow(window);
+            return nullptr;
+        }
+        auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, nullptr, nullptr));
+        monitor->start_fullscreen_ = options.fullscreen;
+        return monitor;
     }
     SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
                                              SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -65,7 +105,9 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(std::string& error) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
-    return std::unique_ptr<SdlMonitor>(new SdlMonitor(window, renderer, picture));
+    auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, renderer, picture));
+    monitor->start_fullscreen_ = options.fullscreen;
+    return monitor;
 }
 
 SdlMonitor::SdlMonitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture)
@@ -73,8 +115,8 @@ SdlMonitor::SdlMonitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* 
 
 SdlMonitor::~SdlMonitor() {
     if (prescaled_) SDL_DestroyTexture(prescaled_);
-    SDL_DestroyTexture(picture_);
-    SDL_DestroyRenderer(renderer_);
+    if (picture_) SDL_DestroyTexture(picture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
 
@@ -83,6 +125,12 @@ void SdlMonitor::mode_changed(const VirtualVga& vga) {
     if (vga.mode() == VirtualVga::MODE_13H) {
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
+        // Fullscreen once shown: a hidden window's fullscreen is not
+        // carried over by every window system (X11 without a manager).
+        if (start_fullscreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        start_fullscreen_ = false;
+        follow_fullscreen();
+        surface_fresh_ = false;
         redraw();
     } else {
         SDL_HideWindow(window_);  // back to the text screen
@@ -91,6 +139,13 @@ void SdlMonitor::mode_changed(const VirtualVga& vga) {
 
 void SdlMonitor::scan_out(const VirtualVga& vga) {
     const auto colours = dac_rgb888(vga.dac());
+    if (!renderer_) {
+        frame_ = vga.window();
+        colours_ = colours;
+        showing_picture_ = true;
+        redraw();
+        return;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
@@ -117,8 +172,128 @@ SDL_Rect SdlMonitor::letterbox(int output_w, int output_h) const {
 }
 
 void SdlMonitor::redraw() {
+    if (fullscreen_checks_ > 0) {
+        --fullscreen_checks_;
+        make_fullscreen_real();
+    }
+    if (renderer_) {
+        redraw_gpu();
+    } else {
+        redraw_surface();
+    }
+}
+
+void SdlMonitor::follow_fullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    fullscreen_checks_ = full ? 30 : 0;  // frames in which to see that it took
+}
+
+void SdlMonitor::make_fullscreen_real() {
+    // SDL asks the window manager for fullscreen; with none (a bare X
+    // server, a kiosk) nobody answers, and the window keeps its size while
+    // SDL draws for the whole display. Then the window is put there itself.
+#ifdef RINGZOOM_WITH_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    Display* display = info.info.x11.display;
+    XWindowAttributes now{};
+    if (!XGetWindowAttributes(display, info.info.x11.window, &now)) return;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, info.info.x11.window, now.root, 0, 0, &x, &y, &child);
+    if (x == bounds.x && y == bounds.y && now.width == bounds.w && now.height == bounds.h) {
+        fullscreen_checks_ = 0;  // it is
+        return;
+    }
+    if (!forced_fullscreen_) windowed_ = SDL_Rect{x, y, now.width, now.height};  // to go back to
+    forced_fullscreen_ = true;
+    XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    XRaiseWindow(display, info.info.x11.window);
+    XFlush(display);
+#endif
+}
+
+void SdlMonitor::leave_forced_fullscreen() {
+#ifdef RINGZOOM_WITH_X11
+    if (!forced_fullscreen_) return;
+    forced_fullscreen_ = false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XMoveResizeWindow(info.info.x11.display, info.info.x11.window, windowed_.x, windowed_.y,
+                      static_cast<unsigned>(windowed_.w), static_cast<unsigned>(windowed_.h));
+    XFlush(info.info.x11.display);
+#endif
+}
+
+void SdlMonitor::redraw_surface() {
+    // The drawable's size now, whether or not an event has told of it.
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || w <= 0 || h <= 0) return;
+    if (surface->w != w || surface->h != h) {
+        // An old surface: a size change that SDL has not taken in yet. Its
+        // events make it drop the surface; then a new one is had.
+        SDL_PumpEvents();
+        surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+    }
+    if (surface->w != surface_w_ || surface->h != surface_h_) {
+        surface_w_ = surface->w;
+        surface_h_ = surface->h;
+        surface_fresh_ = false;
+    }
+    const PictureRect r = picture_rect(surface->w, surface->h);
+    const bool xrgb = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                      surface->format->Gmask == 0x00FF00 && surface->format->Bmask == 0x0000FF;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (!surface_fresh_ || !showing_picture_) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    if (showing_picture_ && r.w > 0 && r.h > 0) {
+        if (!scaler_ || scaler_->width() != r.w || scaler_->height() != r.h)
+            scaler_ = std::make_unique<PictureScaler>(r.w, r.h);
+        if (xrgb) {
+            auto* origin = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
+            scaler_->scale(frame_, colours_.data(), reinterpret_cast<std::uint32_t*>(origin), surface->pitch);
+        } else {
+            // Another pixel format: scaled in XRGB, converted by SDL.
+            SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_RGB888);
+            if (tmp) {
+                scaler_->scale(frame_, colours_.data(), static_cast<std::uint32_t*>(tmp->pixels), tmp->pitch);
+                SDL_Rect dst{r.x, r.y, r.w, r.h};
+                if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+                SDL_BlitSurface(tmp, nullptr, surface, &dst);
+                if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+                SDL_FreeSurface(tmp);
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (surface_fresh_ && showing_picture_) {
+        const SDL_Rect rect{r.x, r.y, r.w, r.h};
+        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);  // only the picture changes
+    } else {
+        SDL_UpdateWindowSurface(window_);
+        surface_fresh_ = showing_picture_;
+    }
+}
+
+void SdlMonitor::redraw_gpu() {
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    if (out_w != gpu_output_w_ || out_h != gpu_output_h_) {
+        // A new drawable size, reported or not: draw over all of it.
+        gpu_output_w_ = out_w;
+        gpu_output_h_ = out_h;
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -158,6 +333,9 @@ void SdlMonitor::handle(const SDL_Event& event) {
             if (!event.key.repeat) {
                 const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                if (full) leave_forced_fullscreen();
+                follow_fullscreen();
+                surface_fresh_ = false;
             }
         } else if (!is_modifier_or_lock(key.scancode)) {
             key_pressed_ = true;
@@ -167,6 +345,7 @@ void SdlMonitor::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            surface_fresh_ = false;
             redraw();
         }
         break;

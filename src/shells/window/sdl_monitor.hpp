@@ -8,6 +8,17 @@
 // so HiDPI screens get their real pixels. Presenting never waits for the
 // display's vsync: the demo's own 70.086 Hz clock sets the pace.
 //
+// Where the renderer is a software one (SDL's own, or OpenGL on Mesa's
+// llvmpipe, as in most virtual machines and remote desktops), a GPU path
+// would cost a core or more; then the picture is drawn by PictureScaler
+// straight into the window's surface (XShm under X11) and only the picture's
+// rectangle is sent, the same picture at a few percent of a core.
+// RINGZOOM_PRESENT=gpu or surface forces one path (for measuring them).
+//
+// The drawable's size is read at every frame, so a change is always
+// followed, with or without a window manager's notice. In fullscreen the
+// mouse pointer is hidden.
+//
 // Keys: Alt+Enter toggles desktop fullscreen. Any other key that a PC would
 // put into its keyboard buffer counts as a key press; modifiers and lock keys
 // alone do not. Closing the window (or SIGINT/SIGTERM, which SDL turns into
@@ -16,17 +27,24 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
+#include "shells/window/picture_scaler.hpp"
 #include "vga/virtual_vga.hpp"
 
 namespace ringzoom {
 
+struct WindowOptions {
+    bool fullscreen = false;
+    int scale = 0;  // a window of scale x 320x240; 0: the largest that fits 80 % of the desktop
+};
+
 class SdlMonitor final : public Monitor {
 public:
     // Opens a hidden window; null with `error` set when that fails.
-    static std::unique_ptr<SdlMonitor> open(std::string& error);
+    static std::unique_ptr<SdlMonitor> open(const WindowOptions& options, std::string& error);
     ~SdlMonitor() override;
 
     void mode_changed(const VirtualVga& vga) override;
@@ -35,19 +53,39 @@ public:
     // Handles pending window events; true once a key press is waiting.
     bool key_waiting();
 
+    // "gpu" or "surface": how frames reach the screen.
+    const char* present_path() const { return renderer_ ? "gpu" : "surface"; }
+
 private:
     SdlMonitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture);
     void handle(const SDL_Event& event);
     void redraw();
+    void redraw_gpu();
+    void redraw_surface();
+    void follow_fullscreen();
+    void make_fullscreen_real();
+    void leave_forced_fullscreen();
     SDL_Rect letterbox(int output_w, int output_h) const;
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_;         // null: the surface path
     SDL_Texture* picture_;           // 320x200, nearest
     SDL_Texture* prescaled_ = nullptr;  // integer multiple, smooth on the way out
     int prescaled_w_ = 0, prescaled_h_ = 0;
     bool showing_picture_ = false;
     bool key_pressed_ = false;
+    bool start_fullscreen_ = false;
+    int fullscreen_checks_ = 0;
+    bool forced_fullscreen_ = false;  // the window was put over the display by us
+    SDL_Rect windowed_{};             // where it was before
+    // The surface path: the latest frame and its colours, and the scaler for
+    // the size last drawn.
+    Frame frame_{};
+    std::array<std::uint32_t, PALETTE_ENTRIES> colours_{};
+    std::unique_ptr<PictureScaler> scaler_;
+    int surface_w_ = 0, surface_h_ = 0;
+    bool surface_fresh_ = false;  // letterbox painted for this size
+    int gpu_output_w_ = 0, gpu_output_h_ = 0;
 };
 
 }  // namespace ringzoom

@@ -1,0 +1,120 @@
+#include "shells/window/picture_scaler.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effects/vector_clones.hpp"
+
+namespace ringzoom {
+
+namespace {
+
+// a and b blended, b weighing `w` of 256, channel by channel.
+inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+    const std::uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w) >> 8 & 0x00FF00;
+    return rb | g;
+}
+
+}  // namespace
+
+PictureRect picture_rect(int output_w, int output_h) {
+    PictureRect r{0, 0, output_w, output_w * 3 / 4};
+    if (r.h > output_h) {
+        r.h = output_h;
+        r.w = output_h * 4 / 3;
+    }
+    r.x = (output_w - r.w) / 2;
+    r.y = (output_h - r.h) / 2;
+    return r;
+}
+
+std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int output) {
+    // The prescale: each source pixel repeated k times, k the least whole
+    // number that reaches the output size; then a linear filter from those
+    // source * k pixels to `output`, sampled at pixel centres.
+    const int k = std::max(1, (output + source - 1) / source);
+    const int prescaled = source * k;
+    std::vector<Tap> taps(static_cast<std::size_t>(output));
+    for (int i = 0; i < output; ++i) {
+        const double u = (i + 0.5) * prescaled / output - 0.5;
+        const int p = std::clamp(static_cast<int>(std::floor(u)), 0, prescaled - 1);
+        const int q = std::min(p + 1, prescaled - 1);
+        const int weight = static_cast<int>(std::lround((u - std::floor(u)) * 256));
+        Tap t{static_cast<std::uint16_t>(p / k), static_cast<std::uint16_t>(q / k),
+              static_cast<std::uint16_t>(std::clamp(weight, 0, 256))};
+        if (u < 0) t = {0, 0, 0};
+        if (t.first == t.second || t.weight == 0) t = {t.first, t.first, 0};  // no seam: the pixel itself
+        if (t.weight == 256) t = {t.second, t.second, 0};
+        taps[static_cast<std::size_t>(i)] = t;
+    }
+    return taps;
+}
+
+PictureScaler::PictureScaler(int width, int height)
+    : width_(width), height_(height), columns_(taps(SCREEN_WIDTH, width)), rows_(taps(SCREEN_HEIGHT, height)),
+      row_a_(static_cast<std::size_t>(width)), row_b_(static_cast<std::size_t>(width)) {
+    for (int x = 0; x < width_; ++x) {
+        const Tap& t = columns_[static_cast<std::size_t>(x)];
+        nearest_column_.push_back(t.first);
+        if (t.weight) seam_columns_.push_back(x);
+    }
+}
+
+namespace {
+
+// A source row across: every output column its source pixel's colour, then
+// the seams blended. Kept out of line and cloned for AVX2, for the gather.
+RINGZOOM_VECTOR_CLONES
+void scale_across(const std::uint8_t* __restrict indices, const std::uint32_t* __restrict colours,
+                  const std::uint16_t* __restrict nearest, int width, std::uint32_t* __restrict row) {
+    // The row's 320 colours first, then each output column one load from
+    // them (they stay in the first-level cache).
+    alignas(32) std::uint32_t source[SCREEN_WIDTH];
+    for (int c = 0; c < SCREEN_WIDTH; ++c) source[c] = colours[indices[c]];
+    for (int x = 0; x < width; ++x) row[x] = source[nearest[x]];
+}
+
+RINGZOOM_VECTOR_CLONES
+void blend_rows(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, std::uint32_t weight, int width,
+                std::uint32_t* __restrict out) {
+    for (int x = 0; x < width; ++x) out[x] = blend(a[x], b[x], weight);
+}
+
+}  // namespace
+
+void PictureScaler::scale(const Frame& frame, const std::uint32_t* colours, std::uint32_t* out, int pitch) {
+    row_a_source_ = row_b_source_ = -1;  // a new frame
+    auto across = [&](int source_row, std::vector<std::uint32_t>& row) {
+        const std::uint8_t* indices = &frame[static_cast<std::size_t>(source_row) * SCREEN_WIDTH];
+        scale_across(indices, colours, nearest_column_.data(), width_, row.data());
+        for (const int x : seam_columns_) {
+            const Tap& t = columns_[static_cast<std::size_t>(x)];
+            row[static_cast<std::size_t>(x)] = blend(colours[indices[t.first]], colours[indices[t.second]], t.weight);
+        }
+    };
+    // Source rows scaled across, kept while consecutive output rows use them.
+    auto scaled_row = [&](int source_row) -> const std::uint32_t* {
+        if (source_row == row_a_source_) return row_a_.data();
+        if (source_row == row_b_source_) return row_b_.data();
+        std::swap(row_a_, row_b_);
+        std::swap(row_a_source_, row_b_source_);
+        across(source_row, row_b_);
+        row_b_source_ = source_row;
+        return row_b_.data();
+    };
+    for (int y = 0; y < height_; ++y) {
+        const Tap& t = rows_[static_cast<std::size_t>(y)];
+        auto* dst = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
+        if (t.weight == 0) {
+            std::memcpy(dst, scaled_row(t.first), static_cast<std::size_t>(width_) * 4);
+            continue;
+        }
+        const std::uint32_t* a = scaled_row(t.first);
+        const std::uint32_t* b = scaled_row(t.second);
+        blend_rows(a, b, t.weight, width_, dst);
+    }
+}
+
+}  // namespace ringzoom

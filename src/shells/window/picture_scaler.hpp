@@ -1,0 +1,52 @@
+// The window's picture in software: the 320x200 frame, coloured by the DAC,
+// to any size at 4:3 in one pass from precomputed row and column weights.
+// It is the same picture the GPU path draws: a whole-number nearest-
+// neighbour prescale (to at least the output size), then one smooth
+// (linear) downscale to the output. So every output pixel is one source
+// pixel's colour exactly, but on the seams where the downscale blends two
+// neighbours; all rows and columns come out the same size, give or take the
+// seam.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ringzoom/types.hpp"
+
+namespace ringzoom {
+
+class PictureScaler {
+public:
+    // Scales to `width` x `height` output pixels.
+    PictureScaler(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Writes the picture of `frame` (colours: 256 entries of 0x00RRGGBB) as
+    // 32-bit 0x00RRGGBB pixels, `pitch` bytes a row.
+    void scale(const Frame& frame, const std::uint32_t* colours, std::uint32_t* out, int pitch);
+
+    // One axis: for each output position, the two source positions it
+    // blends and the weight (0..256) of the second.
+    struct Tap {
+        std::uint16_t first, second, weight;
+    };
+    static std::vector<Tap> taps(int source, int output);
+
+private:
+    int width_, height_;
+    std::vector<Tap> columns_, rows_;
+    std::vector<std::uint16_t> nearest_column_;  // each output column's source column
+    std::vector<int> seam_columns_;              // the output columns that blend two
+    std::vector<std::uint32_t> row_a_, row_b_;  // source rows scaled across
+    int row_a_source_ = -1, row_b_source_ = -1;
+};
+
+// Where the 4:3 picture goes in an output of this size: centred, the rest
+// letterbox.
+struct PictureRect {
+    int x, y, w, h;
+};
+PictureRect picture_rect(int output_w, int output_h);
+
+}  // namespace ringzoom

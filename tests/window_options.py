@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""ringzoom's command line: a table of good and bad arguments with the exit
+status and the first line expected. None of them needs a display: help,
+version and mistakes are answered before any window is opened.
+
+  window_options.py RINGZOOM VERSION
+"""
+import os
+import subprocess
+import sys
+
+from demo_facts import fail
+
+
+def main():
+    binary, version = sys.argv[1], sys.argv[2]
+    cases = [
+        (["--help"], 0, "stdout", "Usage: ringzoom [OPTIONS]"),
+        (["-h"], 0, "stdout", "Usage: ringzoom [OPTIONS]"),
+        (["--version"], 0, "stdout", f"ringzoom {version}"),
+        (["--bogus"], 2, "stderr", "ringzoom: unknown option --bogus (see --help)"),
+        (["-x"], 2, "stderr", "ringzoom: unknown option -x (see --help)"),
+        (["--scale"], 2, "stderr", "ringzoom: --scale needs a number (1 to 16)"),
+        (["--scale", "0"], 2, "stderr", "ringzoom: --scale 0: not a whole number from 1 to 16"),
+        (["--scale", "17"], 2, "stderr", "ringzoom: --scale 17: not a whole number from 1 to 16"),
+        (["--scale", "2x"], 2, "stderr", "ringzoom: --scale 2x: not a whole number from 1 to 16"),
+        (["--scale=3", "--bogus"], 2, "stderr", "ringzoom: unknown option --bogus (see --help)"),
+        (["--fullscreen", "extra"], 2, "stderr", "ringzoom: unknown option extra (see --help)"),
+    ]
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    for args, status, stream, first in cases:
+        r = subprocess.run([binary, *args], env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                           timeout=20)
+        text = r.stdout if stream == "stdout" else r.stderr
+        other = r.stderr if stream == "stdout" else r.stdout
+        line = text.split("\n", 1)[0]
+        if r.returncode != status or line != first or other:
+            fail(f"ringzoom {' '.join(args)}: status {r.returncode}, {stream} {text!r}, "
+                 f"the other stream {other!r}; expected {status} and {first!r}")
+        if stream == "stderr" and text.count("\n") != 1:
+            fail(f"ringzoom {' '.join(args)}: more than one line: {text!r}")
+    print(f"window options: {len(cases)} command lines as expected")
+
+
+if __name__ == "__main__":
+    main()
