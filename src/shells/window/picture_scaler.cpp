@@ -6,6 +6,10 @@
 
 #include "effects/vector_clones.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ringzoom {
 
 namespace {
@@ -15,6 +19,21 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     const std::uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8 & 0xFF00FF;
     const std::uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w) >> 8 & 0x00FF00;
     return rb | g;
+}
+
+// A row into the window's memory, which only the display reads: streamed
+// past the caches where SSE2 can (no reading of what it overwrites), which
+// halves the memory traffic of the biggest pictures.
+void put_row(std::uint32_t* dst, const std::uint32_t* src, int width) {
+#if defined(__SSE2__)
+    int x = 0;
+    for (; x < width && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = src[x];
+    for (; x + 4 <= width; x += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+    for (; x < width; ++x) dst[x] = src[x];
+#else
+    std::memcpy(dst, src, static_cast<std::size_t>(width) * 4);
+#endif
 }
 
 }  // namespace
@@ -108,13 +127,16 @@ void PictureScaler::scale(const Frame& frame, const std::uint32_t* colours, std:
         const Tap& t = rows_[static_cast<std::size_t>(y)];
         auto* dst = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
         if (t.weight == 0) {
-            std::memcpy(dst, scaled_row(t.first), static_cast<std::size_t>(width_) * 4);
+            put_row(dst, scaled_row(t.first), width_);
             continue;
         }
         const std::uint32_t* a = scaled_row(t.first);
         const std::uint32_t* b = scaled_row(t.second);
         blend_rows(a, b, t.weight, width_, dst);
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are out before the display is told
+#endif
 }
 
 }  // namespace ringzoom
