@@ -10,9 +10,12 @@ FUZZ_DIR := build-fuzz
 FUZZ_RUNS := 600
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
-                  libpng-dev libgif-dev libcli11-dev libbenchmark-dev
+                  libpng-dev libgif-dev libcli11-dev libbenchmark-dev python3
 TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick tmux procps clang libclang-rt-14-dev \
-                 chromium dosbox ncurses-term
+                 chromium dosbox ncurses-term desktop-file-utils appstream lintian groff-base dpkg-dev file
+# What the Debian package is made with.
+DEB_PACKAGES := dpkg-dev file
+PREFIX ?= /usr/local
 WEB_PACKAGES := emscripten python3
 # The DOS program: NASM for the start-up stub, GCC's 32-bit mode, Python
 # for the image tool; DOSBox to run it (and xdotool, Xvfb for its tests).
@@ -27,7 +30,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window install uninstall deb
 
 all: build
 
@@ -122,6 +125,18 @@ bench-capture: build
 # The DOS program's frame rates in DOSBox (Xvfb), both kernel sets.
 bench-dos: deps-test dos-all
 	python3 bench/dos_fps.py $(DOS_DIR)
+
+# Installs into $(DESTDIR)$(PREFIX) (default /usr/local); uninstall removes it.
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+uninstall:
+	cmake --build $(BUILD_DIR) --target uninstall
+
+# build/ringzoom_<version>_amd64.deb, for `apt-get install ./build/ringzoom_*.deb`.
+deb: build
+	@scripts/ensure-packages $(DEB_PACKAGES)
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # The plain build's tests only.
 test-fast: deps-test build

@@ -6,11 +6,11 @@ shades mix foreground and background by their share), for the README.
 """
 import os
 import re
-import struct
 import subprocess
 import sys
 import time
-import zlib
+
+from png_tools import write_png
 
 CLASSES = [("truecolor", "xterm-256color", "truecolor"), ("256", "xterm-256color", ""),
            ("16", "xterm-16color", ""), ("8", "linux", "")]
@@ -82,17 +82,6 @@ def render(text, columns, rows):
                     pixels[row * CELL_H + y][column * CELL_W + x] = colour
             column += 1
     return pixels
-
-
-def write_png(path, pixels):
-    height, width = len(pixels), len(pixels[0])
-    raw = b"".join(b"\0" + bytes(c for p in line for c in p) for line in pixels)
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                  + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def main():

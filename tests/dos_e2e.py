@@ -16,63 +16,19 @@ Cases: demo, hashes, no-memory, small-heap, ctrl-c, platform, exception.
 """
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 from demo_facts import CREDITS, fail, palette_levels
 from xvfb import Xvfb
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from png_tools import read_indexed_png  # noqa: E402
+
 CREDITS_DOS = CREDITS.replace("\n", "\r\n").encode()
 FRAME_BYTES = 64000
-
-
-# ------------------------------------------------------------------ PNG
-def read_indexed_png(path):
-    """(width, height, palette [(r, g, b)], pixel indices) of an 8-bit
-    indexed PNG, such as DOSBox's screen captures."""
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        fail(f"{path} is not a PNG")
-    pos, idat, palette = 8, b"", []
-    width = height = 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if (depth, colour, interlace) != (8, 3, 0):
-                fail(f"{path}: not an 8-bit indexed, non-interlaced PNG")
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-    raw = zlib.decompress(idat)
-    rows, prev = [], bytearray(width)
-    for y in range(height):
-        line = raw[y * (width + 1):(y + 1) * (width + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for x in range(width):
-            a = row[x - 1] if x else 0
-            b = prev[x]
-            c = prev[x - 1] if x else 0
-            if kind == 1:
-                row[x] = (row[x] + a) & 255
-            elif kind == 2:
-                row[x] = (row[x] + b) & 255
-            elif kind == 3:
-                row[x] = (row[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(row))
-        prev = row
-    return width, height, palette, b"".join(rows)
 
 
 # --------------------------------------------------------------- DOSBox

@@ -65,14 +65,14 @@ std::optional<CaptureFormat> format_named(const std::string& name) {
 CaptureOptions parse_capture_options(int argc, char** argv) {
     CLI::App app{"ringzoom-capture: the ringzoom demo without a display, frame-exact, "
                  "written as raw indices, PNG, GIF or Y4M video."};
-    app.set_version_flag("--version", "ringzoom-capture 1.0.0");
+    app.set_version_flag("--version", "ringzoom-capture " RINGZOOM_VERSION);
     std::string output, frames, seconds, start, stage = "shown", format, scale = "1", fps, jobs, compression;
     app.add_option("-o,--output", output, "output file; \"-\" writes to standard output (raw and y4m only)")
         ->required()->type_name("PATH");
     app.add_option("-n,--frames", frames, "how many frames to write (default 700, ten seconds)")->type_name("N");
     app.add_option("--seconds", seconds, "instead of --frames: S seconds of animation at 70.086 Hz")->type_name("S");
-    app.add_option("--start", start, "first frame to write, counting from 1 (default 1); earlier frames "
-                                     "are computed (the trails depend on them) but not written")->type_name("K");
+    app.add_option("--start", start, "first frame to write, counting from 1 (default 1), in about the same "
+                                     "time for any K")->type_name("K");
     app.add_option("--stage", stage, "shown (default: blur, what the screen shows), rings (buffer after "
                                      "the ring field), rotozoom (buffer after the rotozoomer)")->type_name("NAME");
     app.add_option("-f,--format", format, "raw | png | gif | y4m; default from the extension of PATH")->type_name("NAME");
@@ -88,7 +88,7 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
         std::fputs(app.help().c_str(), stdout);
         std::exit(0);
     } catch (const CLI::CallForVersion&) {
-        std::puts("ringzoom-capture 1.0.0");
+        std::puts("ringzoom-capture " RINGZOOM_VERSION);
         std::exit(0);
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());

@@ -1,0 +1,95 @@
+# make install, make uninstall and the Debian package (CPack), for the
+# native build: the two programs, their manual pages, the desktop entry,
+# the AppStream metadata, icons rendered from a frame of the demo, and the
+# web page's files when `make web` has built them.
+include(GNUInstallDirs)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(install_targets "")
+if(RINGZOOM_WINDOW)
+  list(APPEND install_targets ringzoom)
+endif()
+if(RINGZOOM_CAPTURE)
+  list(APPEND install_targets ringzoom-capture)
+endif()
+install(TARGETS ${install_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages: the version put in, gzipped (as Debian ships them).
+set(man_out ${CMAKE_BINARY_DIR}/man)
+foreach(page ringzoom.6 ringzoom-capture.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${man_out}/${page} @ONLY)
+  string(REGEX REPLACE ".*\\\\." "" section ${page})
+  add_custom_command(OUTPUT ${man_out}/${page}.gz
+    COMMAND gzip -9nf -k ${man_out}/${page}
+    DEPENDS ${man_out}/${page} VERBATIM)
+  list(APPEND man_pages ${man_out}/${page}.gz)
+  install(FILES ${man_out}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(ringzoom_man ALL DEPENDS ${man_pages})
+
+configure_file(${PROJECT_SOURCE_DIR}/data/ringzoom.metainfo.xml
+               ${CMAKE_BINARY_DIR}/org.ringzoom.ringzoom.metainfo.xml @ONLY)
+install(FILES ${PROJECT_SOURCE_DIR}/data/ringzoom.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/org.ringzoom.ringzoom.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Icons from frame 300 of the demo, by ringzoom-capture, at build time.
+if(RINGZOOM_CAPTURE)
+  set(icon_sizes 16 32 48 64 128 256)
+  set(icon_files "")
+  foreach(size ${icon_sizes})
+    list(APPEND icon_files ${CMAKE_BINARY_DIR}/icons/${size}/ringzoom.png)
+  endforeach()
+  add_custom_command(OUTPUT ${icon_files}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-icons.py $<TARGET_FILE:ringzoom-capture>
+            ${CMAKE_BINARY_DIR}/icons ${icon_sizes}
+    DEPENDS ringzoom-capture ${PROJECT_SOURCE_DIR}/scripts/make-icons.py ${PROJECT_SOURCE_DIR}/scripts/png_tools.py
+    VERBATIM)
+  add_custom_target(ringzoom_icons ALL DEPENDS ${icon_files})
+  foreach(size ${icon_sizes})
+    install(FILES ${CMAKE_BINARY_DIR}/icons/${size}/ringzoom.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
+
+# The web page, when it has been built (make web).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/build/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ringzoom/web OPTIONAL)
+
+# What Debian's policy asks beside the files: the copyright (with the
+# vendored code's notices) and a changelog.
+configure_file(${PROJECT_SOURCE_DIR}/data/copyright ${CMAKE_BINARY_DIR}/doc/copyright COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/data/changelog ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/doc/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog VERBATIM)
+add_custom_target(ringzoom_doc ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# make uninstall: what the last install wrote.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake)
+
+# The Debian package: build/ringzoom_<version>_amd64.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ringzoom)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "ringzoom developers <ringzoom@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1990s VGA demo of rings, rotation, zoom and trails")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"1990s VGA demo of rings, rotation, zoom and trails
+ Two families of concentric rings multiply into an interference pattern,
+ which is rotated, zoomed and tiled about the screen centre; each new image
+ is averaged into the one shown before, so moving shapes leave fading
+ trails; a fixed sine palette colours it. A faithful, bit-exact port of a
+ small MS-DOS demo for VGA mode 13h: in a window, in a terminal, and as
+ exact frames written by ringzoom-capture (PNG, GIF, Y4M, raw).")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+include(CPack)

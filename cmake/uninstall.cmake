@@ -1,0 +1,11 @@
+# Removes every file that the install manifest lists.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "nothing installed from this build (no ${MANIFEST})")
+endif()
+file(STRINGS "${MANIFEST}" files)
+foreach(file ${files})
+  if(EXISTS "$ENV{DESTDIR}${file}" OR IS_SYMLINK "$ENV{DESTDIR}${file}")
+    message(STATUS "Removing $ENV{DESTDIR}${file}")
+    file(REMOVE "$ENV{DESTDIR}${file}")
+  endif()
+endforeach()
