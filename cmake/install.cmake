@@ -18,7 +18,7 @@ install(TARGETS ${install_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(man_out ${CMAKE_BINARY_DIR}/man)
 foreach(page ringzoom.6 ringzoom-capture.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${man_out}/${page} @ONLY)
-  string(REGEX REPLACE ".*\\\\." "" section ${page})
+  string(REGEX MATCH "[0-9]$" section ${page})
   add_custom_command(OUTPUT ${man_out}/${page}.gz
     COMMAND gzip -9nf -k ${man_out}/${page}
     DEPENDS ${man_out}/${page} VERBATIM)
@@ -76,15 +76,15 @@ set(CPACK_PACKAGE_NAME ringzoom)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ringzoom developers <ringzoom@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "1990s VGA demo of rings, rotation, zoom and trails")
+# (CPack puts the summary first and indents the lines of this under it.)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"1990s VGA demo of rings, rotation, zoom and trails
- Two families of concentric rings multiply into an interference pattern,
- which is rotated, zoomed and tiled about the screen centre; each new image
- is averaged into the one shown before, so moving shapes leave fading
- trails; a fixed sine palette colours it. A faithful, bit-exact port of a
- small MS-DOS demo for VGA mode 13h: in a window, in a terminal, and as
- exact frames written by ringzoom-capture (PNG, GIF, Y4M, raw).")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+"Two families of concentric rings multiply into an interference pattern,
+which is rotated, zoomed and tiled about the screen centre; each new image
+is averaged into the one shown before, so moving shapes leave fading
+trails; a fixed sine palette colours it. A faithful, bit-exact port of a
+small MS-DOS demo for VGA mode 13h: in a window, in a terminal, and as
+exact frames written by ringzoom-capture (PNG, GIF, Y4M, raw).")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,0 +1,70 @@
+#!/bin/sh
+# make install into a temporary DESTDIR, and the Debian package, checked:
+# the tree, the installed programs, the desktop entry, the AppStream file,
+# the manual pages (and that they list the options --help lists), the
+# package's contents and control fields, lintian; then make uninstall.
+#   install_test.sh BUILD_DIR VERSION
+set -eu
+build=$1
+version=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+DESTDIR="$dir/root" cmake --install "$build" --prefix /usr >/dev/null
+root="$dir/root/usr"
+for f in bin/ringzoom bin/ringzoom-capture share/applications/ringzoom.desktop \
+         share/metainfo/org.ringzoom.ringzoom.metainfo.xml share/man/man6/ringzoom.6.gz \
+         share/man/man1/ringzoom-capture.1.gz share/doc/ringzoom/copyright share/doc/ringzoom/changelog.gz; do
+  [ -f "$root/$f" ] || fail "not installed: $f"
+done
+for size in 16 32 48 64 128 256; do
+  icon="$root/share/icons/hicolor/${size}x$size/apps/ringzoom.png"
+  [ -f "$icon" ] || fail "no icon of $size"
+  identify -format '%w %h' "$icon" | grep -qx "$size $size" || fail "icon $size is not ${size}x$size"
+done
+
+# The installed programs run from there.
+[ "$("$root/bin/ringzoom" --version)" = "ringzoom $version" ] || fail "ringzoom --version"
+[ "$("$root/bin/ringzoom-capture" --version)" = "ringzoom-capture $version" ] || fail "ringzoom-capture --version"
+"$root/bin/ringzoom-capture" -o "$dir/three.raw" -n 3
+[ "$(wc -c <"$dir/three.raw")" -eq 192000 ] || fail "the installed capture tool wrote no three frames"
+
+desktop-file-validate "$root/share/applications/ringzoom.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$root/share/metainfo/org.ringzoom.ringzoom.metainfo.xml" >/dev/null ||
+  fail "AppStream metadata"
+
+# The manual pages: clean for groff, and the options --help lists.
+options() { grep -o -- '--[a-z][a-z-]*' | sort -u; }
+for page in man6/ringzoom.6 man1/ringzoom-capture.1; do
+  warnings=$(gzip -dc "$root/share/man/$page.gz" | LC_ALL=C.UTF-8 groff -ww -z -man 2>&1)
+  [ -z "$warnings" ] || fail "groff on $page: $warnings"
+done
+for program in ringzoom ringzoom-capture; do
+  page=$(ls "$root/share/man"/man*/"$program".[16].gz)
+  from_help=$("$root/bin/$program" --help | options)
+  from_page=$(gzip -dc "$page" | sed 's/\\-/-/g' | options)
+  [ "$from_help" = "$from_page" ] || fail "$program: --help and the manual page list other options:
+--help: $(echo $from_help)
+manual: $(echo $from_page)"
+done
+
+# The package.
+(cd "$build" && cpack -G DEB -B "$dir/deb" -D CPACK_OUTPUT_FILE_PREFIX="$dir/deb" >/dev/null)
+deb=$(ls "$dir"/deb/ringzoom_"$version"_amd64.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in usr/bin/ringzoom usr/bin/ringzoom-capture usr/share/doc/ringzoom/copyright \
+         usr/share/applications/ringzoom.desktop usr/share/man/man6/ringzoom.6.gz; do
+  echo "$contents" | grep -q " ./$f\$" || fail "the package has no $f"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = ringzoom ] || fail "Package field"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version field"
+[ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "Architecture field"
+dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "Depends found no SDL from the binaries"
+report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^(E|W):' || true)
+[ -z "$report" ] || fail "lintian: $report"
+
+DESTDIR="$dir/root" cmake --build "$build" --target uninstall >/dev/null
+left=$(find "$dir/root" -type f | head -3)
+[ -z "$left" ] || fail "make uninstall left $left"
+echo "install: tree, programs, desktop entry, AppStream, manual pages, package and uninstall as expected"
