@@ -105,7 +105,17 @@ def check_options_and_fullscreen(binary, palette):
             shot = screenshot(window, env)
             if shot[:2] != (640, 480):
                 fail(f"--scale 2 gave a window of {shot[0]}x{shot[1]}, not 640x480")
-            # 640x480 shows 320x200 at 2x across and 2.4x down: columns exact.
+            # 640x480 is 4:3 itself: the picture fills it, in the palette's
+            # colours (2x across exactly; the rows' seams are blends), and moves.
+            rows = [pixel(shot, px, py) for py in range(0, 480, 12) for px in range(0, 640, 4)]
+            if sum(c == (0, 0, 0) for c in rows) > len(rows) // 20:
+                fail("--scale 2: the picture does not fill the window")
+            in_palette = sum(c in palette for c in rows)
+            if in_palette < len(rows) * 3 // 4:
+                fail(f"--scale 2: only {in_palette} of {len(rows)} pixels in palette colours")
+            time.sleep(0.1)
+            if screenshot(window, env)[2] == shot[2]:
+                fail("--scale 2: the picture did not change")
             press(window, "space", env)
             check_exit(proc, out, err, "a key with --scale 2")
 
