@@ -585,3 +585,24 @@ TEST(Capture, SecondsCountFramesAtTheRefreshRate) {
 
 }  // namespace
 }  // namespace ringzoom
+
+#include "shells/capture/progress.hpp"
+
+namespace ringzoom {
+namespace {
+
+TEST(Progress, TheLineSaysHowFarHowFastHowLongAndHowBig) {
+    struct Case { ProgressFacts facts; std::string line; };
+    const Case cases[] = {
+        {{0, 700, 0.0, 0}, "[                              ]   0% 0/700 frames"},
+        {{350, 700, 1.0, 10'000'000}, "[###############               ]  50% 350/700 frames, 350 fps, 1.0 s left, 10.0 MB of ~20.0 MB"},
+        {{1, 4'206'000, 0.01, 640}, "[                              ]   0% 1/4206000 frames, 100 fps, 11 h 40 min left, 640 B of ~2.7 GB"},
+        {{700, 700, 2.0, 22'300'000}, "[##############################] 100% 700/700 frames, 350 fps, 0.0 s left, 22.3 MB of ~22.3 MB"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(progress_line(k.facts), k.line);
+    EXPECT_EQ(summary_line({700, 700, 2.25, 22'300'000}), "700 frames, 22.3 MB in 2.2 s");
+    EXPECT_EQ(summary_line({8400, 8400, 75.0, 999'949}), "8400 frames, 999.9 kB in 1 min 15 s");
+}
+
+}  // namespace
+}  // namespace ringzoom

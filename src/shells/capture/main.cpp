@@ -6,6 +6,7 @@
 // SIGHUP). No run leaves a partial file behind.
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "shells/capture/options.hpp"
 #include "shells/capture/output_file.hpp"
 #include "shells/capture/partial_files.hpp"
+#include "shells/capture/progress.hpp"
 
 namespace {
 
@@ -38,30 +40,43 @@ std::unique_ptr<Encoder> make_encoder(const CaptureOptions& o) {
     return nullptr;
 }
 
-// A bar on standard error, only when a person is watching it.
-class ProgressBar {
+// The progress line on standard error, only when a person is watching it:
+// at most ten times a second, and a summary line at the end.
+class Progress {
 public:
-    ProgressBar() : shown_(isatty(STDERR_FILENO)) {}
-    ~ProgressBar() {
-        if (shown_ && drawn_) std::fputc('\n', stderr);
-    }
+    Progress() : shown_(isatty(STDERR_FILENO)), start_(std::chrono::steady_clock::now()) {}
     void update(long long done, long long total) {
         if (!shown_) return;
-        const int percent = static_cast<int>(done * 100 / total);
-        if (percent == last_percent_ && done != total) return;
-        last_percent_ = percent;
-        constexpr int WIDTH = 40;
-        const int filled = percent * WIDTH / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%% %lld/%lld frames", filled,
-                     "########################################", WIDTH - filled, "", percent, done, total);
+        facts_ = facts(done, total);
+        const auto now = std::chrono::steady_clock::now();
+        if (done != total && now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        std::fprintf(stderr, "\r%s\033[K", progress_line(facts_).c_str());
         std::fflush(stderr);
         drawn_ = true;
     }
+    // The line that says what was done, after a complete run.
+    void finish() {
+        if (!shown_) return;
+        facts_.bytes = bytes_written();
+        facts_.seconds = seconds();
+        std::fprintf(stderr, "%s%s\n", drawn_ ? "\r\033[K" : "", summary_line(facts_).c_str());
+        drawn_ = false;
+    }
+    ~Progress() {
+        if (shown_ && drawn_) std::fputc('\n', stderr);
+    }
 
 private:
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    ProgressFacts facts(long long done, long long total) const { return {done, total, seconds(), bytes_written()}; }
+
     bool shown_;
     bool drawn_ = false;
-    int last_percent_ = -1;
+    std::chrono::steady_clock::time_point start_, last_{};
+    ProgressFacts facts_;
 };
 
 }  // namespace
@@ -81,7 +96,7 @@ int main(int argc, char** argv) {
 
     try {
         std::unique_ptr<Encoder> encoder = make_encoder(options);
-        ProgressBar bar;
+        Progress bar;
         CaptureSession session(*encoder, options.stage, options.start, options.frames,
                                [&bar](long long done, long long total) { bar.update(done, total); },
                                options.jobs);
@@ -92,6 +107,7 @@ int main(int argc, char** argv) {
         }
         if (session.error()) std::rethrow_exception(session.error());
         encoder->finish();
+        bar.finish();
     } catch (const PipeClosed&) {
         return 0;  // the reader has all it wanted
     } catch (const OutputError& e) {

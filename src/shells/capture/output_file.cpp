@@ -1,6 +1,7 @@
 #include "shells/capture/output_file.hpp"
 
 #include "shells/capture/partial_files.hpp"
+#include "shells/capture/progress.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,6 +100,7 @@ void OutputFile::write_all(const std::uint8_t* data, std::size_t bytes) {
         }
         data += n;
         bytes -= static_cast<std::size_t>(n);
+        count_bytes_written(static_cast<std::uint64_t>(n));
     }
 }
 

@@ -1,0 +1,28 @@
+// The capture tool's progress line, for a person watching a terminal:
+// frames done of the total, the rate, the time left, the output's size so
+// far and the size it is heading for; and the one-line summary at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ringzoom {
+
+struct ProgressFacts {
+    long long done = 0, total = 0;  // frames written, of frames to write
+    double seconds = 0;             // since the first frame was asked for
+    std::uint64_t bytes = 0;        // written so far, all files
+};
+
+// "[#####     ]  42% 294/700 frames, 310 fps, 1.3 s left, 9.4 MB of ~22.3 MB"
+std::string progress_line(const ProgressFacts& facts);
+// "700 frames, 22.3 MB in 2.3 s"
+std::string summary_line(const ProgressFacts& facts);
+// Bytes in the units people read: 512 B, 9.4 kB, 22.3 MB, 1.2 GB.
+std::string human_bytes(std::uint64_t bytes);
+
+// What the outputs of this process have written so far.
+std::uint64_t bytes_written();
+void count_bytes_written(std::uint64_t bytes);
+
+}  // namespace ringzoom
