@@ -1,5 +1,8 @@
 #include "shells/window/sdl_monitor.hpp"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +61,24 @@ bool draws_in_software(SDL_Renderer* renderer) {
     return false;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// For the leak checker only: Mesa's driver keeps a few bytes for the life of
+// the process, which the checker reports as a leak, and once the driver is
+// unloaded (as the renderer that was tried goes) it cannot name the library
+// to match the suppression by. So the drivers loaded stay loaded.
+void keep_gl_drivers_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void keep_gl_drivers_loaded() {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::string& error) {
@@ -79,6 +100,7 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
     const char* forced = std::getenv("RINGZOOM_PRESENT");
     const std::string present = forced ? forced : "";
     SDL_Renderer* renderer = present == "surface" ? nullptr : SDL_CreateRenderer(window, -1, 0);
+    if (renderer) keep_gl_drivers_loaded();
     if (renderer && present != "gpu" && draws_in_software(renderer)) {
         SDL_DestroyRenderer(renderer);  // the window's surface is far cheaper
         renderer = nullptr;
