@@ -77,7 +77,13 @@ class Tmux:
         fail(f"timed out waiting for {what}; screen:\n{self.screen()}")
 
     def close(self):
+        """Ends the session, and removes the stty files the case wrote."""
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        for name in ("before", "after"):
+            try:
+                os.unlink(f"{self.dir}/stty-{name}-{os.getpid()}.txt")
+            except FileNotFoundError:
+                pass
 
 
 class PaneStalled(Exception):
@@ -204,11 +210,6 @@ def run_case(binary, palette, how, truecolor):
         compare_modes(tmux, f"after {how}")
     finally:
         tmux.close()
-        for name in ("before", "after"):
-            try:
-                os.unlink(f"{tmux.dir}/stty-{name}-{os.getpid()}.txt")
-            except FileNotFoundError:
-                pass
     print(f"terminal, {how}, {'truecolor' if truecolor else '256 colours'}: ok")
 
 
@@ -257,11 +258,6 @@ def run_class_case(binary, term, allowed_sgr):
         print(f"terminal, TERM={term}: shades in {len(used)} colour codes, credits, status 0")
     finally:
         tmux.close()
-        for name in ("before", "after"):
-            try:
-                os.unlink(f"{tmux.dir}/stty-{name}-{os.getpid()}.txt")
-            except FileNotFoundError:
-                pass
 
 
 EIGHT = set(range(30, 38)) | set(range(40, 48))
