@@ -17,6 +17,7 @@
 #include "run_process.hpp"
 #include "shells/capture/encoders.hpp"
 #include "vga/dac_colours.hpp"
+#include "vga/picture_scaler.hpp"
 #include "vga/retrace_timing.hpp"
 
 namespace ringzoom {
@@ -165,8 +166,10 @@ DecodedPng decode_png(const std::string& path) {
     if (png_get_PLTE(png, info, &colours, &count)) d.palette.assign(colours, colours + count);
     int unit = 0;
     png_get_pHYs(png, info, &d.phys_x, &d.phys_y, &unit);
-    d.pixels.resize(std::size_t(d.width) * d.height);
-    for (png_uint_32 y = 0; y < d.height; ++y) png_read_row(png, &d.pixels[std::size_t(y) * d.width], nullptr);
+    const std::size_t channels = png_get_channels(png, info);
+    d.pixels.resize(std::size_t(d.width) * d.height * channels);
+    for (png_uint_32 y = 0; y < d.height; ++y)
+        png_read_row(png, &d.pixels[std::size_t(y) * d.width * channels], nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return d;
 }
@@ -342,6 +345,8 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         {{"-o", "x.png", "-n", "1", "--compression", "10"}, 2, "--compression 10: at most 9"},
         {{"-o", "x.png", "-n", "1", "--compression", "0"}, 2, "--compression 0: must be at least 1"},
         {{"-o", "x.raw", "--compression", "5"}, 2, "--compression 5: only for png"},
+        {{"-o", "x.png", "-n", "1", "--aspect", "16:9"}, 2, "--aspect 16:9: only 4:3"},
+        {{"-o", "x.raw", "--aspect", "4:3"}, 2, "--aspect 4:3: only for png and gif"},
         {{"-o", "no/such/dir/x.raw", "-n", "2"}, 1, "cannot write no/such/dir/x.raw: No such file or directory"},
         {{"-o", "/dev/full", "-f", "raw", "-n", "2"}, 1, "cannot write /dev/full: No space left on device"},
     };
@@ -558,6 +563,63 @@ TEST(Capture, EveryThreadCountWritesTheSameBytes) {
             } else {
                 EXPECT_TRUE(all == first) << "the bytes differ from one thread's";
             }
+        }
+    }
+}
+
+TEST(Capture, FourToThreeStillsHaveSquarePixelsScaledAsTheWindowDoes) {
+    TempDir dir;
+    const ProcessResult r = capture({"-o", dir / "still.png", "--start", "30", "-n", "1", "--aspect", "4:3", "--scale", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const DecodedPng png = decode_png(dir / "still.png");
+    ASSERT_EQ(png.width, 640u);
+    ASSERT_EQ(png.height, 480u);
+    EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(png.phys_x, png.phys_y);
+    // 320 columns to 640: each source pixel twice across, exactly; 200 rows
+    // to 480: each row whose taps do not blend is a source row's colours.
+    const Frame& frame = reference()[29].shown;
+    const auto colours = dac_rgb888(demo_palette());
+    const auto rows = PictureScaler::taps(200, 480);
+    int exact_rows = 0;
+    for (int y = 0; y < 480; ++y) {
+        if (rows[y].weight != 0) continue;
+        ++exact_rows;
+        for (int x = 0; x < 640; ++x) {
+            const std::uint32_t c = colours[frame[rows[y].first * 320 + x / 2]];
+            const std::uint8_t* p = &png.pixels[(std::size_t(y) * 640 + x) * 3];
+            ASSERT_EQ((std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2], c) << x << "," << y;
+        }
+    }
+    EXPECT_GT(exact_rows, 300);
+
+    const ProcessResult g = capture({"-o", dir / "demo.gif", "-n", "20", "--aspect", "4:3"});
+    ASSERT_EQ(g.status, 0) << g.err;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((dir / "demo.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->SWidth, 320);
+    EXPECT_EQ(gif->SHeight, 240);
+    DGifCloseFile(gif, &error);
+}
+
+TEST(PictureScaler, TapsOfTheWholeNumberPrescaleAndTheSmoothScale) {
+    // Per output position: the source positions it blends and the second's
+    // weight of 256; a position inside one source pixel's run is that pixel.
+    struct Case { int source, output; std::vector<PictureScaler::Tap> expected; };
+    const Case cases[] = {
+        {2, 4, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}}},                 // exactly 2x: no blend
+        {2, 3, {{0, 0, 0}, {0, 1, 128}, {1, 1, 0}}},                          // 2 -> 4 -> 3: the seam halves
+        {4, 5, {{0, 0, 0}, {0, 1, 230}, {1, 2, 128}, {2, 3, 26}, {3, 3, 0}}},  // 4 -> 8 -> 5
+        {3, 3, {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}}},                            // 1:1
+    };
+    for (const Case& k : cases) {
+        const auto taps = PictureScaler::taps(k.source, k.output);
+        ASSERT_EQ(taps.size(), k.expected.size()) << k.source << "->" << k.output;
+        for (std::size_t i = 0; i < taps.size(); ++i) {
+            EXPECT_EQ(taps[i].first, k.expected[i].first) << k.source << "->" << k.output << " at " << i;
+            EXPECT_EQ(taps[i].second, k.expected[i].second) << k.source << "->" << k.output << " at " << i;
+            EXPECT_EQ(taps[i].weight, k.expected[i].weight) << k.source << "->" << k.output << " at " << i;
         }
     }
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vga/dac_colours.hpp"
+#include "vga/picture_scaler.hpp"
+
 namespace ringzoom {
 
 std::vector<std::uint8_t> upscale(const Frame& frame, int scale) {
@@ -15,6 +18,15 @@ std::vector<std::uint8_t> upscale(const Frame& frame, int scale) {
             std::fill_n(row + std::size_t(x) * scale, scale, frame[y * SCREEN_WIDTH + x]);
         for (int k = 1; k < scale; ++k) std::copy_n(row, w, row + k * w);
     }
+    return out;
+}
+
+std::vector<std::uint32_t> square_picture(const Frame& frame, const Palette& dac, int scale) {
+    const int w = 320 * scale, h = 240 * scale;
+    PictureScaler scaler(w, h);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    const auto colours = dac_rgb888(dac);
+    scaler.scale(frame, colours.data(), out.data(), w * 4);
     return out;
 }
 

@@ -25,6 +25,10 @@ public:
 // The frame's indices, each pixel repeated `scale` times across and down.
 std::vector<std::uint8_t> upscale(const Frame& frame, int scale);
 
+// The frame at 4:3 with square pixels, (320 x 240) * scale, as the window
+// shows it: 0x00RRGGBB, row after row.
+std::vector<std::uint32_t> square_picture(const Frame& frame, const Palette& dac, int scale);
+
 // 64000 palette indices a frame, concatenated.
 std::unique_ptr<Encoder> make_raw_encoder(const std::string& path);
 
@@ -32,13 +36,16 @@ std::unique_ptr<Encoder> make_raw_encoder(const std::string& path);
 // With `threads` > 1 that many images are compressed at once; they are still
 // written, and put in place, one by one in order.
 // `compression` is zlib's level, 1 (fastest) to 9 (smallest).
+// `square`: 8-bit RGB at 4:3 with square pixels (the window's scaling).
 std::unique_ptr<Encoder> make_png_encoder(const std::string& path, std::optional<FramePattern> pattern,
-                                          int scale, int threads = 1, int compression = 6);
+                                          int scale, int threads = 1, int compression = 6, bool square = false);
 
 // One looping GIF of the frames first..first+count-1, sampled at `fps`
 // (at most half the refresh rate) with delays that keep the demo's pace.
+// `square`: at 4:3 with square pixels, each blended seam pixel the nearest
+// palette colour.
 std::unique_ptr<Encoder> make_gif_encoder(const std::string& path, long long first,
-                                          long long count, double fps, int scale);
+                                          long long count, double fps, int scale, bool square = false);
 
 // YUV4MPEG2, 4:4:4 full-range BT.601, at the exact refresh rate; with
 // `threads` > 1 frames are converted on that many threads, written in order.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <unordered_map>
 
 #include "shells/capture/encoders.hpp"
 #include "shells/capture/output_file.hpp"
@@ -17,8 +18,8 @@ namespace {
 
 class GifEncoder final : public Encoder {
 public:
-    GifEncoder(const std::string& path, long long first, long long count, double fps, int scale)
-        : out_(path), first_(first), count_(count), fps_(fps), scale_(scale) {}
+    GifEncoder(const std::string& path, long long first, long long count, double fps, int scale, bool square)
+        : out_(path), first_(first), count_(count), fps_(fps), scale_(scale), square_(square) {}
 
     ~GifEncoder() override {
         if (gif_) EGifCloseFile(gif_, nullptr);
@@ -47,9 +48,9 @@ public:
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&gcb, extension);
         check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
-        const int w = SCREEN_WIDTH * scale_, h = SCREEN_HEIGHT * scale_;
+        const int w = width(), h = height();
         check(EGifPutImageDesc(gif_, 0, 0, w, h, false, nullptr));
-        std::vector<std::uint8_t> indices = upscale(frame, scale_);
+        std::vector<std::uint8_t> indices = square_ ? square_indices(frame, dac) : upscale(frame, scale_);
         for (int y = 0; y < h; ++y) check(EGifPutLine(gif_, &indices[std::size_t(y) * w], w));
         ++image_;
     }
@@ -86,7 +87,7 @@ private:
         }
         ColorMapObject* map = GifMakeMapObject(PALETTE_ENTRIES, colours);
         EGifSetGifVersion(gif_, true);
-        const int status = EGifPutScreenDesc(gif_, SCREEN_WIDTH * scale_, SCREEN_HEIGHT * scale_, 8, 0, map);
+        const int status = EGifPutScreenDesc(gif_, width(), height(), 8, 0, map);
         GifFreeMapObject(map);
         check(status);
         // Loop forever: NETSCAPE2.0, sub-block 1, loop count 0.
@@ -95,6 +96,39 @@ private:
         check(EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0"));
         check(EGifPutExtensionBlock(gif_, 3, loop));
         check(EGifPutExtensionTrailer(gif_));
+    }
+
+    int width() const { return (square_ ? 320 : SCREEN_WIDTH) * scale_; }
+    int height() const { return (square_ ? 240 : SCREEN_HEIGHT) * scale_; }
+
+    // The 4:3 picture in palette indices: a colour of the palette is its own
+    // index, a blended seam colour the nearest palette colour's (remembered).
+    std::vector<std::uint8_t> square_indices(const Frame& frame, const Palette& dac) {
+        const auto rgb = dac_rgb888(dac);
+        if (index_of_.empty())
+            for (int i = static_cast<int>(PALETTE_ENTRIES) - 1; i >= 0; --i) index_of_[rgb[i]] = static_cast<std::uint8_t>(i);
+        const std::vector<std::uint32_t> picture = square_picture(frame, dac, scale_);
+        std::vector<std::uint8_t> indices(picture.size());
+        for (std::size_t p = 0; p < picture.size(); ++p) {
+            auto found = index_of_.find(picture[p]);
+            if (found == index_of_.end()) {
+                long best = -1;
+                std::uint8_t nearest = 0;
+                for (std::size_t i = 0; i < PALETTE_ENTRIES; ++i) {
+                    const long dr = long(picture[p] >> 16 & 255) - long(rgb[i] >> 16 & 255);
+                    const long dg = long(picture[p] >> 8 & 255) - long(rgb[i] >> 8 & 255);
+                    const long db = long(picture[p] & 255) - long(rgb[i] & 255);
+                    const long d = dr * dr + dg * dg + db * db;
+                    if (best < 0 || d < best) {
+                        best = d;
+                        nearest = static_cast<std::uint8_t>(i);
+                    }
+                }
+                found = index_of_.emplace(picture[p], nearest).first;
+            }
+            indices[p] = found->second;
+        }
+        return indices;
     }
 
     void check(int status) {
@@ -111,6 +145,8 @@ private:
     long long first_, count_;
     double fps_;
     int scale_;
+    bool square_;
+    std::unordered_map<std::uint32_t, std::uint8_t> index_of_;  // colour -> palette index
     GifFileType* gif_ = nullptr;
     long long image_ = 0;
     bool ended_ = false;
@@ -120,8 +156,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Encoder> make_gif_encoder(const std::string& path, long long first, long long count,
-                                          double fps, int scale) {
-    return std::make_unique<GifEncoder>(path, first, count, fps, scale);
+                                          double fps, int scale, bool square) {
+    return std::make_unique<GifEncoder>(path, first, count, fps, scale, square);
 }
 
 }  // namespace ringzoom

@@ -33,8 +33,8 @@ int complain(const std::string& message, int status) {
 std::unique_ptr<Encoder> make_encoder(const CaptureOptions& o) {
     switch (o.format) {
     case CaptureFormat::raw: return make_raw_encoder(o.output);
-    case CaptureFormat::png: return make_png_encoder(o.output, o.pattern, o.scale, o.jobs, o.compression);
-    case CaptureFormat::gif: return make_gif_encoder(o.output, o.start, o.frames, o.gif_fps, o.scale);
+    case CaptureFormat::png: return make_png_encoder(o.output, o.pattern, o.scale, o.jobs, o.compression, o.square);
+    case CaptureFormat::gif: return make_gif_encoder(o.output, o.start, o.frames, o.gif_fps, o.scale, o.square);
     case CaptureFormat::y4m: return make_y4m_encoder(o.output, o.scale, o.jobs);
     }
     return nullptr;

@@ -66,7 +66,7 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     CLI::App app{"ringzoom-capture: the ringzoom demo without a display, frame-exact, "
                  "written as raw indices, PNG, GIF or Y4M video."};
     app.set_version_flag("--version", "ringzoom-capture " RINGZOOM_VERSION);
-    std::string output, frames, seconds, start, stage = "shown", format, scale = "1", fps, jobs, compression;
+    std::string output, frames, seconds, start, stage = "shown", format, scale = "1", fps, jobs, compression, aspect;
     app.add_option("-o,--output", output, "output file; \"-\" writes to standard output (raw and y4m only)")
         ->required()->type_name("PATH");
     app.add_option("-n,--frames", frames, "how many frames to write (default 700, ten seconds)")->type_name("N");
@@ -80,6 +80,8 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     app.add_option("--fps", fps, "gif only: frames per second of the GIF, 0.0016 to 35.043 (default 35.043, every 2nd frame)")->type_name("F");
     app.add_option("-j,--jobs", jobs, "worker threads for the frames and the PNG images (default: the cores "
                                       "available); the output is the same for every count")->type_name("N");
+    app.add_option("--aspect", aspect, "png and gif: 4:3 for square pixels at 4:3 (320x240 times --scale, "
+                                       "scaled as the window does); default: the exact 320x200")->type_name("4:3");
     app.add_option("--compression", compression, "png only: zlib level from 1 (fastest) to 9 (smallest); "
                                                  "default 6")->type_name("L");
     try {
@@ -145,6 +147,13 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
         const long long level = whole_number("--compression", compression, 1);
         if (level > 9) throw UsageError(quoted("--compression", compression) + ": at most 9");
         o.compression = static_cast<int>(level);
+    }
+
+    if (!aspect.empty()) {
+        if (aspect != "4:3") throw UsageError(quoted("--aspect", aspect) + ": only 4:3 (or none: the exact 320x200)");
+        if (o.format != CaptureFormat::png && o.format != CaptureFormat::gif)
+            throw UsageError(quoted("--aspect", aspect) + ": only for png and gif");
+        o.square = true;
     }
 
     o.gif_fps = MAX_GIF_FPS;

@@ -23,6 +23,7 @@ struct CaptureOptions {
     std::optional<FramePattern> pattern;  // png: one file per frame
     int jobs = 1;  // worker threads for frames and PNG images
     int compression = 6;  // png: zlib level, 0 (none) to 9 (smallest)
+    bool square = false;  // png, gif: --aspect 4:3, square pixels at 4:3
 };
 
 // A mistake on the command line: one line naming the option and the value.

@@ -31,7 +31,7 @@
 #include <memory>
 #include <string>
 
-#include "shells/window/picture_scaler.hpp"
+#include "vga/picture_scaler.hpp"
 #include "vga/virtual_vga.hpp"
 
 namespace ringzoom {

@@ -1,4 +1,4 @@
-#include "shells/window/picture_scaler.hpp"
+#include "vga/picture_scaler.hpp"
 
 #include <algorithm>
 #include <cmath>
