@@ -1,5 +1,6 @@
 #include "driver/seek.hpp"
 
+#include <climits>
 #include <memory>
 
 #include "driver/motion.hpp"
@@ -34,17 +35,23 @@ void run_frames(LoopState& state, long long count, Blocks& work) {
     for (long long i = 0; i < count; ++i) compose_frame(blocks, state.phase);
 }
 
+// The first frame whose phase step changes nothing, when it comes within
+// `limit` frames; else 0. As many steps as that, so an early frame costs
+// little and a late one at most the 25 million steps to the stop.
+long long phase_stops_within(long long limit) {
+    float phase = 0.0f;
+    for (long long n = 1; n <= limit; ++n) {
+        const float before = phase;
+        advance_phase(phase);
+        if (phase == before) return n;
+    }
+    return 0;
+}
+
 }  // namespace
 
 long long frame_where_phase_stops() {
-    static const long long frame = [] {
-        float phase = 0.0f;
-        for (long long n = 1;; ++n) {
-            const float before = phase;
-            advance_phase(phase);
-            if (phase == before) return n;
-        }
-    }();
+    static const long long frame = phase_stops_within(LLONG_MAX);
     return frame;
 }
 
@@ -75,11 +82,12 @@ void bounded_state_after(long long frames, LoopState& state, Blocks& work) {
 
 void loop_state_after(long long frames, LoopState& state) {
     auto work = std::make_unique<Blocks>();
-    const long long settled = frame_where_phase_stops() + SETTLE;
-    if (frames <= settled) {
+    const long long stop = phase_stops_within(frames);
+    if (stop == 0 || frames <= stop + SETTLE) {
         bounded_state_after(frames, state, *work);
         return;
     }
+    const long long settled = stop + SETTLE;
     // Constant input from the stop on: run on from `settled` until a frame
     // changes nothing (the fixed point), which every later frame then keeps.
     bounded_state_after(settled, state, *work);
