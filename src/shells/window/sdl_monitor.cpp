@@ -18,7 +18,6 @@ namespace ringzoom {
 
 namespace {
 
-constexpr int ASPECT_W = 4, ASPECT_H = 3;  // 320x200 shown at 4:3
 constexpr int BASE_W = 320, BASE_H = 240;  // one unit of the 4:3 picture
 
 // Keys that never reach a PC's keyboard buffer on their own.
@@ -182,17 +181,6 @@ void SdlMonitor::scan_out(const VirtualVga& vga) {
     redraw();
 }
 
-SDL_Rect SdlMonitor::letterbox(int output_w, int output_h) const {
-    SDL_Rect r{0, 0, output_w, output_w * ASPECT_H / ASPECT_W};
-    if (r.h > output_h) {
-        r.h = output_h;
-        r.w = output_h * ASPECT_W / ASPECT_H;
-    }
-    r.x = (output_w - r.w) / 2;
-    r.y = (output_h - r.h) / 2;
-    return r;
-}
-
 void SdlMonitor::redraw() {
     if (fullscreen_checks_ > 0) {
         --fullscreen_checks_;
@@ -320,7 +308,8 @@ void SdlMonitor::redraw_gpu() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (showing_picture_ && out_w > 0 && out_h > 0) {
-        const SDL_Rect dst = letterbox(out_w, out_h);
+        const PictureRect box = picture_rect(out_w, out_h);  // the same box as the surface path's
+        const SDL_Rect dst{box.x, box.y, box.w, box.h};
         // Whole-number prescale to at least the shown size, nearest-neighbour.
         const int want_w = SCREEN_WIDTH * ((dst.w + SCREEN_WIDTH - 1) / SCREEN_WIDTH);
         const int want_h = SCREEN_HEIGHT * ((dst.h + SCREEN_HEIGHT - 1) / SCREEN_HEIGHT);

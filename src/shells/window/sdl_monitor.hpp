@@ -65,7 +65,6 @@ private:
     void follow_fullscreen();
     void make_fullscreen_real();
     void leave_forced_fullscreen();
-    SDL_Rect letterbox(int output_w, int output_h) const;
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;         // null: the surface path
