@@ -10,9 +10,10 @@ FUZZ_DIR := build-fuzz
 FUZZ_RUNS := 600
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
-                  libpng-dev libgif-dev libcli11-dev libbenchmark-dev python3
+                  libpng-dev libgif-dev libcli11-dev libbenchmark-dev python3 \
+                  libavformat-dev libavcodec-dev libavutil-dev
 TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick tmux procps clang libclang-rt-14-dev \
-                 chromium dosbox ncurses-term desktop-file-utils appstream lintian groff-base dpkg-dev file
+                 chromium ffmpeg dosbox ncurses-term desktop-file-utils appstream lintian groff-base dpkg-dev file
 # What the Debian package is made with.
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local

@@ -51,6 +51,25 @@ std::unique_ptr<Encoder> make_gif_encoder(const std::string& path, long long fir
 // `threads` > 1 frames are converted on that many threads, written in order.
 std::unique_ptr<Encoder> make_y4m_encoder(const std::string& path, int scale, int threads = 1);
 
+enum class VideoFormat { mp4, webm, mkv };  // H.264, VP9, H.264
+
+struct VideoSettings {
+    VideoFormat format = VideoFormat::mp4;
+    int width = 1280, height = 960;  // even; the 4:3 picture letterboxed in it
+    int fps_num = 0, fps_den = 1;     // 0: every frame at the refresh rate, 125875/1796
+    int crf = 20;                     // the encoder's constant quality: lower is better and bigger
+    int threads = 1;
+    long long first = 1;              // the first frame given, for sampling at another rate
+};
+
+// A video of the frames, limited-range BT.601 4:2:0 with its colour tags.
+std::unique_ptr<Encoder> make_video_encoder(const std::string& path, const VideoSettings& settings);
+
+// 0x00RRGGBB pixels to limited-range BT.601 4:2:0 (even width and height):
+// each chroma sample from the mean of its 2x2 pixels.
+void rgb_to_yuv420_bt601(const std::uint32_t* rgb, int width, int height, std::uint8_t* y, int y_pitch,
+                         std::uint8_t* cb, int cb_pitch, std::uint8_t* cr, int cr_pitch);
+
 // GIF timing: the frame (counted from 0) that image k shows, and the time in
 // hundredths of a second at which frame n starts, rounded to nearest. The
 // delay of an image is the difference of the start times around it, so the

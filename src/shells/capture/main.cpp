@@ -1,5 +1,6 @@
 // ringzoom-capture: the demo without a display. Exact frames out as raw
-// indices, PNG stills, an animated GIF or Y4M video. See --help.
+// indices, PNG stills, an animated GIF, Y4M, or MP4/WebM/Matroska video.
+// See --help.
 //
 // Exit status: 0 done (or the reader of a pipe went away), 1 output failure
 // or out of memory, 2 usage error, 128 + n ended by signal n (SIGINT, SIGTERM,
@@ -36,6 +37,7 @@ std::unique_ptr<Encoder> make_encoder(const CaptureOptions& o) {
     case CaptureFormat::png: return make_png_encoder(o.output, o.pattern, o.scale, o.jobs, o.compression, o.square);
     case CaptureFormat::gif: return make_gif_encoder(o.output, o.start, o.frames, o.gif_fps, o.scale, o.square);
     case CaptureFormat::y4m: return make_y4m_encoder(o.output, o.scale, o.jobs);
+    case CaptureFormat::video: return make_video_encoder(o.output, o.video);
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 
 #include "shells/capture/frames_ahead.hpp"
 #include "vga/retrace_timing.hpp"
@@ -20,6 +21,11 @@ const double MAX_GIF_FPS = retrace_timing::REFRESH_HZ / 2;  // every 2nd frame
 // A GIF delay is a 16-bit count of 1/100 s: at this rate an image lasts about
 // 625 s, well inside it (an image's delay is at most 100 / fps + 5).
 constexpr double MIN_GIF_FPS = 0.0016;
+// Video: 4:2:0 needs even sides; H.264's largest level takes 8K UHD.
+constexpr long long MIN_VIDEO_SIDE = 16;
+constexpr long long MAX_VIDEO_WIDTH = 7680, MAX_VIDEO_HEIGHT = 4320;
+constexpr int DEFAULT_VIDEO_SCALE = 4;  // 1280x960
+constexpr int DEFAULT_H264_CRF = 20, DEFAULT_VP9_CRF = 32;
 
 std::string quoted(const std::string& option, const std::string& value) {
     return option + " " + (value.empty() ? "''" : value);
@@ -52,22 +58,61 @@ std::string extension_of(const std::string& path) {
     return ext;
 }
 
-std::optional<CaptureFormat> format_named(const std::string& name) {
-    if (name == "raw") return CaptureFormat::raw;
-    if (name == "png") return CaptureFormat::png;
-    if (name == "gif") return CaptureFormat::gif;
-    if (name == "y4m") return CaptureFormat::y4m;
+struct NamedFormat {
+    CaptureFormat format;
+    VideoFormat video = VideoFormat::mp4;
+};
+
+std::optional<NamedFormat> format_named(const std::string& name) {
+    if (name == "raw") return NamedFormat{CaptureFormat::raw};
+    if (name == "png") return NamedFormat{CaptureFormat::png};
+    if (name == "gif") return NamedFormat{CaptureFormat::gif};
+    if (name == "y4m") return NamedFormat{CaptureFormat::y4m};
+    if (name == "mp4") return NamedFormat{CaptureFormat::video, VideoFormat::mp4};
+    if (name == "webm") return NamedFormat{CaptureFormat::video, VideoFormat::webm};
+    if (name == "mkv") return NamedFormat{CaptureFormat::video, VideoFormat::mkv};
     return std::nullopt;
+}
+
+const char* const FORMAT_NAMES = "raw, png, gif, y4m, mp4, webm or mkv";
+
+// "1280x960": each even, within what the encoders take.
+void video_size(const std::string& text, VideoSettings& video) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) throw UsageError(quoted("--size", text) + ": give WIDTHxHEIGHT, such as 1280x960");
+    const long long w = whole_number("--size", text.substr(0, x), 1);
+    const long long h = whole_number("--size", text.substr(x + 1), 1);
+    if (w % 2 || h % 2) throw UsageError(quoted("--size", text) + ": width and height must be even (4:2:0 video)");
+    if (w < MIN_VIDEO_SIDE || h < MIN_VIDEO_SIDE || w > MAX_VIDEO_WIDTH || h > MAX_VIDEO_HEIGHT)
+        throw UsageError(quoted("--size", text) + ": must be from " + std::to_string(MIN_VIDEO_SIDE) + "x" +
+                         std::to_string(MIN_VIDEO_SIDE) + " to " + std::to_string(MAX_VIDEO_WIDTH) + "x" +
+                         std::to_string(MAX_VIDEO_HEIGHT));
+    video.width = static_cast<int>(w);
+    video.height = static_cast<int>(h);
+}
+
+// A rate as a fraction: whole numbers exactly, others to 1/1000 (29.97 is
+// 2997/100); the refresh rate itself is the default's exact fraction.
+void video_rate(const std::string& text, VideoSettings& video) {
+    const double f = real_number("--fps", text);
+    if (!(f >= 1) || f > retrace_timing::REFRESH_HZ + 5e-4)
+        throw UsageError(quoted("--fps", text) + ": must be from 1 to 70.086 (the refresh rate, the default)");
+    if (f >= retrace_timing::REFRESH_HZ - 5e-4) return;
+    long long num = std::llround(f * 1000), den = 1000;
+    const long long common = std::gcd(num, den);
+    video.fps_num = static_cast<int>(num / common);
+    video.fps_den = static_cast<int>(den / common);
 }
 
 }  // namespace
 
 CaptureOptions parse_capture_options(int argc, char** argv) {
     CLI::App app{"ringzoom-capture: the ringzoom demo without a display, frame-exact, "
-                 "written as raw indices, PNG, GIF or Y4M video."};
+                 "written as raw indices, PNG, GIF, Y4M, or MP4, WebM and Matroska video."};
     app.set_version_flag("--version", "ringzoom-capture " RINGZOOM_VERSION);
-    std::string output, frames, seconds, start, stage = "shown", format, scale = "1", fps, jobs, compression, aspect;
-    app.add_option("-o,--output", output, "output file; \"-\" writes to standard output (raw and y4m only)")
+    std::string output, frames, seconds, start, stage = "shown", format, scale, fps, jobs, compression, aspect,
+                size, crf;
+    app.add_option("-o,--output", output, "output file; \"-\" writes to standard output (raw, y4m and video, with --format)")
         ->required()->type_name("PATH");
     app.add_option("-n,--frames", frames, "how many frames to write (default 700, ten seconds)")->type_name("N");
     app.add_option("--seconds", seconds, "instead of --frames: S seconds of animation at 70.086 Hz")->type_name("S");
@@ -75,13 +120,21 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
                                      "time for any K")->type_name("K");
     app.add_option("--stage", stage, "shown (default: blur, what the screen shows), rings (buffer after "
                                      "the ring field), rotozoom (buffer after the rotozoomer)")->type_name("NAME");
-    app.add_option("-f,--format", format, "raw | png | gif | y4m; default from the extension of PATH")->type_name("NAME");
-    app.add_option("--scale", scale, "integer nearest-neighbour upscale for png, gif and y4m (default 1)")->type_name("N");
-    app.add_option("--fps", fps, "gif only: frames per second of the GIF, 0.0016 to 35.043 (default 35.043, every 2nd frame)")->type_name("F");
+    app.add_option("-f,--format", format, "raw | png | gif | y4m | mp4 (H.264) | webm (VP9) | mkv (H.264); default from the "
+                                      "extension of PATH")->type_name("NAME");
+    app.add_option("--scale", scale, "integer nearest-neighbour upscale for png, gif and y4m (default 1); video: "
+                                    "320x240 times N (default 4: 1280x960)")->type_name("N");
+    app.add_option("--fps", fps, "gif: images per second, 0.0016 to 35.043 (default 35.043, every 2nd frame); "
+                                "video: 1 to 70.086 (default: the refresh rate, 125875/1796, every frame)")->type_name("F");
     app.add_option("-j,--jobs", jobs, "worker threads for the frames and the PNG images (default: the cores "
                                       "available); the output is the same for every count")->type_name("N");
     app.add_option("--aspect", aspect, "png and gif: 4:3 for square pixels at 4:3 (320x240 times --scale, "
-                                       "scaled as the window does); default: the exact 320x200")->type_name("4:3");
+                                       "scaled as the window does); default: the exact 320x200 (video is "
+                                       "always 4:3)")->type_name("4:3");
+    app.add_option("--size", size, "video: WIDTHxHEIGHT, even, the 4:3 picture letterboxed in it "
+                                   "(default 1280x960)")->type_name("WxH");
+    app.add_option("--crf", crf, "video: constant quality, lower is better and bigger: H.264 0 to 51 "
+                                 "(default 20), VP9 0 to 63 (default 32)")->type_name("Q");
     app.add_option("--compression", compression, "png only: zlib level from 1 (fastest) to 9 (smallest); "
                                                  "default 6")->type_name("L");
     try {
@@ -115,23 +168,33 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     else if (stage == "rotozoom") o.stage = Stage::rotozoom;
     else throw UsageError(quoted("--stage", stage) + ": unknown stage (shown, rings or rotozoom)");
 
+    std::optional<NamedFormat> named;
     if (!format.empty()) {
-        const auto f = format_named(format);
-        if (!f) throw UsageError(quoted("--format", format) + ": unknown format (raw, png, gif or y4m)");
-        o.format = *f;
+        named = format_named(format);
+        if (!named) throw UsageError(quoted("--format", format) + ": unknown format (" + FORMAT_NAMES + ")");
     } else if (output == "-") {
-        throw UsageError("-o -: give --format raw or --format y4m for standard output");
+        throw UsageError("-o -: give --format raw, y4m, mp4, webm or mkv for standard output");
     } else {
-        const auto f = format_named(extension_of(output));
-        if (!f) throw UsageError(quoted("-o", output) + ": unknown extension; give --format raw, png, gif or y4m");
-        o.format = *f;
+        named = format_named(extension_of(output));
+        if (!named) throw UsageError(quoted("-o", output) + ": unknown extension; give --format " + FORMAT_NAMES);
     }
+    o.format = named->format;
+    o.video.format = named->video;
+    const bool video = o.format == CaptureFormat::video;
     if (output == "-" && (o.format == CaptureFormat::png || o.format == CaptureFormat::gif))
         throw UsageError("-o -: png and gif cannot go to standard output (raw and y4m can)");
 
-    const long long s = whole_number("--scale", scale, 1);
+    const long long s = scale.empty() ? (video ? DEFAULT_VIDEO_SCALE : 1) : whole_number("--scale", scale, 1);
     if (s > MAX_SCALE) throw UsageError(quoted("--scale", scale) + ": at most " + std::to_string(MAX_SCALE));
     o.scale = static_cast<int>(s);
+    if (video) {
+        if (!size.empty() && !scale.empty()) throw UsageError("--size and --scale: give one or the other");
+        o.video.width = 320 * o.scale;
+        o.video.height = 240 * o.scale;
+        if (!size.empty()) video_size(size, o.video);
+    } else if (!size.empty()) {
+        throw UsageError(quoted("--size", size) + ": only for video (mp4, webm, mkv)");
+    }
     if (o.scale != 1 && o.format == CaptureFormat::raw)
         throw UsageError(quoted("--scale", scale) + ": raw frames are always 320x200 (png, gif and y4m scale)");
 
@@ -151,14 +214,28 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
 
     if (!aspect.empty()) {
         if (aspect != "4:3") throw UsageError(quoted("--aspect", aspect) + ": only 4:3 (or none: the exact 320x200)");
-        if (o.format != CaptureFormat::png && o.format != CaptureFormat::gif)
-            throw UsageError(quoted("--aspect", aspect) + ": only for png and gif");
+        if (o.format != CaptureFormat::png && o.format != CaptureFormat::gif && !video)
+            throw UsageError(quoted("--aspect", aspect) + ": only for png, gif and video");
         o.square = true;
     }
 
+    o.video.crf = o.video.format == VideoFormat::webm ? DEFAULT_VP9_CRF : DEFAULT_H264_CRF;
+    if (!crf.empty()) {
+        if (!video) throw UsageError(quoted("--crf", crf) + ": only for video (mp4, webm, mkv)");
+        const long long most = o.video.format == VideoFormat::webm ? 63 : 51;
+        const long long q = whole_number("--crf", crf, 0);
+        if (q > most) throw UsageError(quoted("--crf", crf) + ": at most " + std::to_string(most) + " for " +
+                                       (o.video.format == VideoFormat::webm ? "VP9" : "H.264"));
+        o.video.crf = static_cast<int>(q);
+    }
+    o.video.threads = o.jobs;
+    o.video.first = o.start;
+
     o.gif_fps = MAX_GIF_FPS;
-    if (!fps.empty()) {
-        if (o.format != CaptureFormat::gif) throw UsageError(quoted("--fps", fps) + ": only for gif");
+    if (!fps.empty() && video) {
+        video_rate(fps, o.video);
+    } else if (!fps.empty()) {
+        if (o.format != CaptureFormat::gif) throw UsageError(quoted("--fps", fps) + ": only for gif and video");
         const double f = real_number("--fps", fps);
         if (!(f >= MIN_GIF_FPS) || f > MAX_GIF_FPS + 5e-4)
             throw UsageError(quoted("--fps", fps) + ": must be from 0.0016 to 35.043 (a GIF delay is at "

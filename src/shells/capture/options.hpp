@@ -6,11 +6,12 @@
 #include <string>
 
 #include "driver/demo.hpp"
+#include "shells/capture/encoders.hpp"
 #include "shells/capture/frame_pattern.hpp"
 
 namespace ringzoom {
 
-enum class CaptureFormat { raw, png, gif, y4m };
+enum class CaptureFormat { raw, png, gif, y4m, video };
 
 struct CaptureOptions {
     std::string output;
@@ -24,6 +25,7 @@ struct CaptureOptions {
     int jobs = 1;  // worker threads for frames and PNG images
     int compression = 6;  // png: zlib level, 0 (none) to 9 (smallest)
     bool square = false;  // png, gif: --aspect 4:3, square pixels at 4:3
+    VideoSettings video;  // mp4, webm, mkv: size, rate, quality
 };
 
 // A mistake on the command line: one line naming the option and the value.

@@ -26,6 +26,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     pending_.reserve(BUFFER_BYTES);
     if (path_ == "-") {
         fd_ = STDOUT_FILENO;
+        find_position();
         return;
     }
     struct stat entry {};
@@ -43,6 +44,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | truncate, 0666);
         if (fd_ < 0) throw OutputError(failure("cannot write", path_));
         owns_fd_ = true;
+        find_position();
         return;
     }
     // A regular file (or none yet): a temporary beside it, renamed over it
@@ -65,6 +67,39 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         mode = 0666 & ~mask;
     }
     fchmod(fd_, mode);
+    seekable_ = true;
+}
+
+void OutputFile::find_position() {
+    // A regular file reached in place (standard output redirected to one,
+    // a link to one) can be sought like the temporary; a pipe cannot.
+    struct stat target {};
+    if (fstat(fd_, &target) != 0 || !S_ISREG(target.st_mode)) return;
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || (flags & O_APPEND)) return;  // every write would go to the end
+    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    if (here < 0) return;
+    seekable_ = true;
+    position_ = end_ = here;
+}
+
+std::int64_t OutputFile::seek(std::int64_t offset, int whence) {
+    flush();
+    errno = ESPIPE;
+    const off_t to = seekable_ ? ::lseek(fd_, offset, whence) : -1;
+    if (to < 0) throw OutputError(failure("cannot seek in", path_));
+    position_ = to;
+    return to;
+}
+
+std::size_t OutputFile::read_at(void* data, std::size_t bytes, std::int64_t offset) {
+    flush();
+    for (;;) {
+        errno = ESPIPE;
+        const ssize_t n = seekable_ ? ::pread(fd_, data, bytes, offset) : -1;
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw OutputError(failure("cannot read back", path_));
+    }
 }
 
 OutputFile::~OutputFile() {
@@ -77,8 +112,10 @@ OutputFile::~OutputFile() {
 
 void OutputFile::write(const void* data, std::size_t bytes) {
     const auto* p = static_cast<const std::uint8_t*>(data);
-    if (pending_.size() + bytes > BUFFER_BYTES) flush();
-    if (bytes >= BUFFER_BYTES / 2) {  // a frame or more: straight out, no copy
+    // A large write goes straight out, no copy: after what is pending, so
+    // the bytes keep their order.
+    if (pending_.size() + bytes > BUFFER_BYTES || bytes >= BUFFER_BYTES / 2) flush();
+    if (bytes >= BUFFER_BYTES / 2) {
         write_all(p, bytes);
     } else {
         pending_.insert(pending_.end(), p, p + bytes);
@@ -100,7 +137,11 @@ void OutputFile::write_all(const std::uint8_t* data, std::size_t bytes) {
         }
         data += n;
         bytes -= static_cast<std::size_t>(n);
-        count_bytes_written(static_cast<std::uint64_t>(n));
+        position_ += n;
+        if (position_ > end_) {
+            count_bytes_written(static_cast<std::uint64_t>(position_ - end_));
+            end_ = position_;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,8 +41,17 @@ public:
     void commit();
     const std::string& path() const { return path_; }
 
+    // For containers that go back to fill in a header (MP4, Matroska): a
+    // temporary or a regular file can be sought and read back; a pipe or a
+    // device cannot. Bytes rewritten are not counted again.
+    bool seekable() const { return seekable_; }
+    std::int64_t seek(std::int64_t offset, int whence);  // the new position
+    std::size_t read_at(void* data, std::size_t bytes, std::int64_t offset);  // 0 at the end
+    std::int64_t size() const { return end_; }
+
 private:
     void flush();
+    void find_position();
     void write_all(const std::uint8_t* data, std::size_t bytes);
 
     std::string path_;
@@ -50,6 +60,8 @@ private:
     bool owns_fd_ = false;
     bool committed_ = false;
     bool replaces_ = false;  // a regular file of that name was there
+    bool seekable_ = false;
+    std::int64_t position_ = 0, end_ = 0;  // where the next write goes; the furthest written
     std::vector<std::uint8_t> pending_;
 };
 
