@@ -346,7 +346,20 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         {{"-o", "x.png", "-n", "1", "--compression", "0"}, 2, "--compression 0: must be at least 1"},
         {{"-o", "x.raw", "--compression", "5"}, 2, "--compression 5: only for png"},
         {{"-o", "x.png", "-n", "1", "--aspect", "16:9"}, 2, "--aspect 16:9: only 4:3"},
-        {{"-o", "x.raw", "--aspect", "4:3"}, 2, "--aspect 4:3: only for png and gif"},
+        {{"-o", "x.raw", "--aspect", "4:3"}, 2, "--aspect 4:3: only for png, gif and video"},
+        {{"-o", "x.mp4", "--size", "1281x960"}, 2, "--size 1281x960: width and height must be even"},
+        {{"-o", "x.mp4", "--size", "1280"}, 2, "--size 1280: give WIDTHxHEIGHT"},
+        {{"-o", "x.mp4", "--size", "8x6"}, 2, "--size 8x6: must be from 16x16 to 7680x4320"},
+        {{"-o", "x.webm", "--size", "8000x4000"}, 2, "--size 8000x4000: must be from 16x16"},
+        {{"-o", "x.mp4", "--size", "640x480", "--scale", "2"}, 2, "--size and --scale"},
+        {{"-o", "x.png", "-n", "1", "--size", "640x480"}, 2, "--size 640x480: only for video"},
+        {{"-o", "x.mp4", "--crf", "52"}, 2, "--crf 52: at most 51 for H.264"},
+        {{"-o", "x.webm", "--crf", "64"}, 2, "--crf 64: at most 63 for VP9"},
+        {{"-o", "x.mkv", "--crf", "-1"}, 2, "--crf -1: must be at least 0"},
+        {{"-o", "x.gif", "--crf", "20"}, 2, "--crf 20: only for video"},
+        {{"-o", "x.mp4", "--fps", "0.5"}, 2, "--fps 0.5: must be from 1 to 70.086"},
+        {{"-o", "x.webm", "--fps", "100"}, 2, "--fps 100: must be from 1 to 70.086"},
+        {{"-o", "-", "-f", "avi"}, 2, "--format avi: unknown format (raw, png, gif, y4m, mp4, webm or mkv)"},
         {{"-o", "no/such/dir/x.raw", "-n", "2"}, 1, "cannot write no/such/dir/x.raw: No such file or directory"},
         {{"-o", "/dev/full", "-f", "raw", "-n", "2"}, 1, "cannot write /dev/full: No space left on device"},
     };
@@ -370,7 +383,8 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
 TEST(Capture, FailingMidRunLeavesNoPartialFile) {
     // A file size limit makes the write fail part-way, as a full disk would.
     const struct { const char* name; const char* args; } cases[] = {
-        {"big.raw", "-n 50"}, {"big.gif", "-n 200"}, {"big.y4m", "-n 50"}};
+        {"big.raw", "-n 50"}, {"big.gif", "-n 200"}, {"big.y4m", "-n 50"},
+        {"big.mp4", "-n 200"}, {"big.webm", "-n 200"}, {"big.mkv", "-n 200"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         TempDir dir;
@@ -411,6 +425,7 @@ TEST(Capture, ASignalRemovesTheFileInProgressAndEndsByTheSignal) {
     const Case cases[] = {
         {"p%06d.png", SIGINT}, {"p%06d.png", SIGTERM}, {"p%06d.png", SIGHUP},
         {"big.raw", SIGTERM}, {"big.gif", SIGINT}, {"big.y4m", SIGHUP},
+        {"big.mp4", SIGINT}, {"big.webm", SIGTERM},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.output) + " " + strsignal(k.signal));
@@ -436,7 +451,7 @@ TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
     // Allocations of 60000 bytes and more fail after the first few: the demo's
     // blocks, the output buffer, the ring tables, the encoders' buffers.
     // Once `after` passes the number of such allocations, the run succeeds.
-    for (const char* output : {"x.raw", "f%03d.png", "x.gif", "x.y4m"}) {
+    for (const char* output : {"x.raw", "f%03d.png", "x.gif", "x.y4m", "x.mp4"}) {
         int failures = 0;
         for (int after = 0; after <= 12; ++after) {
             SCOPED_TRACE(std::string(output) + " after " + std::to_string(after));

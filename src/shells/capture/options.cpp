@@ -126,8 +126,9 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
                                     "320x240 times N (default 4: 1280x960)")->type_name("N");
     app.add_option("--fps", fps, "gif: images per second, 0.0016 to 35.043 (default 35.043, every 2nd frame); "
                                 "video: 1 to 70.086 (default: the refresh rate, 125875/1796, every frame)")->type_name("F");
-    app.add_option("-j,--jobs", jobs, "worker threads for the frames and the PNG images (default: the cores "
-                                      "available); the output is the same for every count")->type_name("N");
+    app.add_option("-j,--jobs", jobs, "worker threads for the frames, the PNG images and the video encoder "
+                                      "(default: the cores available); raw, png, gif and y4m output is the "
+                                      "same for every count")->type_name("N");
     app.add_option("--aspect", aspect, "png and gif: 4:3 for square pixels at 4:3 (320x240 times --scale, "
                                        "scaled as the window does); default: the exact 320x200 (video is "
                                        "always 4:3)")->type_name("4:3");
