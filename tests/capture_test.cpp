@@ -679,6 +679,7 @@ TEST(Progress, TheLineSaysHowFarHowFastHowLongAndHowBig) {
     for (const Case& k : cases) EXPECT_EQ(progress_line(k.facts), k.line);
     EXPECT_EQ(summary_line({700, 700, 2.25, 22'300'000}), "700 frames, 22.3 MB in 2.2 s");
     EXPECT_EQ(summary_line({8400, 8400, 75.0, 999'949}), "8400 frames, 999.9 kB in 1 min 15 s");
+    EXPECT_EQ(start_line(50000), "starting at frame 50000: the state after 49999 frames (skipped, not run)");
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ public:
         std::fflush(stderr);
         drawn_ = true;
     }
+    // A late start: a second or less finding where the loop is.
+    void starting(long long first) {
+        if (!shown_ || first <= 1) return;
+        std::fprintf(stderr, "\r%s\033[K", start_line(first).c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+    }
     // The line that says what was done, after a complete run.
     void finish() {
         if (!shown_) return;
@@ -99,6 +106,7 @@ int main(int argc, char** argv) {
     try {
         std::unique_ptr<Encoder> encoder = make_encoder(options);
         Progress bar;
+        bar.starting(options.start);
         CaptureSession session(*encoder, options.stage, options.start, options.frames,
                                [&bar](long long done, long long total) { bar.update(done, total); },
                                options.jobs);

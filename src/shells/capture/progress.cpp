@@ -65,4 +65,9 @@ std::string summary_line(const ProgressFacts& f) {
     return std::to_string(f.done) + " frames, " + human_bytes(f.bytes) + " in " + duration(f.seconds);
 }
 
+std::string start_line(long long first) {
+    return "starting at frame " + std::to_string(first) + ": the state after " + std::to_string(first - 1) +
+           " frames (skipped, not run)";
+}
+
 }  // namespace ringzoom

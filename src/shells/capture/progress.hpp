@@ -18,6 +18,9 @@ struct ProgressFacts {
 std::string progress_line(const ProgressFacts& facts);
 // "700 frames, 22.3 MB in 2.3 s"
 std::string summary_line(const ProgressFacts& facts);
+// While a late start finds the loop's state: "starting at frame 50000: the
+// state after 49999 frames (skipped, not run)"
+std::string start_line(long long first);
 // Bytes in the units people read: 512 B, 9.4 kB, 22.3 MB, 1.2 GB.
 std::string human_bytes(std::uint64_t bytes);
 
