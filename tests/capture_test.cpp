@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -635,6 +636,34 @@ TEST(PictureScaler, TapsOfTheWholeNumberPrescaleAndTheSmoothScale) {
             EXPECT_EQ(taps[i].first, k.expected[i].first) << k.source << "->" << k.output << " at " << i;
             EXPECT_EQ(taps[i].second, k.expected[i].second) << k.source << "->" << k.output << " at " << i;
             EXPECT_EQ(taps[i].weight, k.expected[i].weight) << k.source << "->" << k.output << " at " << i;
+        }
+    }
+}
+
+TEST(PictureScaler, EverySizeGivesThePlainPixelByPixelPicture) {
+    // The fast paths (runs of one store across, the gather, rows kept and
+    // copied) against the taps applied pixel by pixel; sizes below, at and
+    // past 8 output columns a source column, odd ones, a wide pitch; random
+    // indices and colours, and demo frames.
+    const std::pair<int, int> sizes[] = {{320, 240}, {640, 480}, {960, 720}, {1440, 1080}, {2560, 1920},
+                                         {2880, 2160}, {333, 250}, {1001, 751}, {200, 150}, {64, 48}, {321, 241}};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<Frame> frames = {reference()[10].shown, reference()[200].shown};
+    Frame noise{};
+    for (auto& p : noise) p = static_cast<std::uint8_t>(next() >> 24);
+    frames.push_back(noise);
+    std::array<std::uint32_t, 256> colours{};
+    for (auto& c : colours) c = next() & 0xFFFFFF;
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const int pitch = w + 3;  // pixels: rows not packed
+        PictureScaler scaler(w, h);
+        for (const Frame& frame : frames) {
+            std::vector<std::uint32_t> fast(static_cast<std::size_t>(pitch) * h, 0xDEADBEEF), plain = fast;
+            scaler.scale(frame, colours.data(), fast.data(), pitch * 4);
+            PictureScaler::scale_reference(frame, colours.data(), w, h, plain.data(), pitch * 4);
+            ASSERT_EQ(fast, plain);
         }
     }
 }

@@ -71,13 +71,40 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int output) {
     return taps;
 }
 
+namespace {
+constexpr int RUN_STORE = 8;  // pixels of one store across
+}
+
 PictureScaler::PictureScaler(int width, int height)
     : width_(width), height_(height), columns_(taps(SCREEN_WIDTH, width)), rows_(taps(SCREEN_HEIGHT, height)),
-      row_a_(static_cast<std::size_t>(width)), row_b_(static_cast<std::size_t>(width)) {
+      row_a_(static_cast<std::size_t>(width) + RUN_STORE), row_b_(static_cast<std::size_t>(width) + RUN_STORE) {
+    std::vector<int> run_length(SCREEN_WIDTH, 0);
+    std::vector<std::uint16_t> starts(SCREEN_WIDTH, 0);
     for (int x = 0; x < width_; ++x) {
         const Tap& t = columns_[static_cast<std::size_t>(x)];
         nearest_column_.push_back(t.first);
         if (t.weight) seam_columns_.push_back(x);
+        if (run_length[t.first]++ == 0) starts[t.first] = static_cast<std::uint16_t>(x);
+    }
+    // The nearest columns rise from 0 to 319, so the runs tile the row.
+    const bool runs = std::all_of(run_length.begin(), run_length.end(), [](int n) { return n >= 1 && n <= RUN_STORE; });
+    if (runs) run_start_ = std::move(starts);
+}
+
+void PictureScaler::scale_reference(const Frame& frame, const std::uint32_t* colours, int width, int height,
+                                    std::uint32_t* out, int pitch) {
+    const auto columns = taps(SCREEN_WIDTH, width);
+    const auto rows = taps(SCREEN_HEIGHT, height);
+    const auto at = [&](int column, int row) { return colours[frame[static_cast<std::size_t>(row) * SCREEN_WIDTH + column]]; };
+    for (int y = 0; y < height; ++y) {
+        const Tap& r = rows[static_cast<std::size_t>(y)];
+        auto* dst = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < width; ++x) {
+            const Tap& c = columns[static_cast<std::size_t>(x)];
+            const std::uint32_t upper = blend(at(c.first, r.first), at(c.second, r.first), c.weight);
+            const std::uint32_t lower = blend(at(c.first, r.second), at(c.second, r.second), c.weight);
+            dst[x] = blend(upper, lower, r.weight);
+        }
     }
 }
 
@@ -95,6 +122,24 @@ void scale_across(const std::uint8_t* __restrict indices, const std::uint32_t* _
     for (int x = 0; x < width; ++x) row[x] = source[nearest[x]];
 }
 
+// The same by runs: each source pixel's colour stored 8 times from where
+// its run starts; the next run's store overwrites the excess (the row has
+// 8 pixels to spare at its end).
+void scale_across_by_runs(const std::uint8_t* __restrict indices, const std::uint32_t* __restrict colours,
+                          const std::uint16_t* __restrict run_start, std::uint32_t* __restrict row) {
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        std::uint32_t* at = row + run_start[c];
+        const std::uint32_t colour = colours[indices[c]];
+#if defined(__SSE2__)
+        const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4), four);
+#else
+        for (int i = 0; i < RUN_STORE; ++i) at[i] = colour;
+#endif
+    }
+}
+
 RINGZOOM_VECTOR_CLONES
 void blend_rows(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, std::uint32_t weight, int width,
                 std::uint32_t* __restrict out) {
@@ -107,7 +152,11 @@ void PictureScaler::scale(const Frame& frame, const std::uint32_t* colours, std:
     row_a_source_ = row_b_source_ = -1;  // a new frame
     auto across = [&](int source_row, std::vector<std::uint32_t>& row) {
         const std::uint8_t* indices = &frame[static_cast<std::size_t>(source_row) * SCREEN_WIDTH];
-        scale_across(indices, colours, nearest_column_.data(), width_, row.data());
+        if (!run_start_.empty()) {
+            scale_across_by_runs(indices, colours, run_start_.data(), row.data());
+        } else {
+            scale_across(indices, colours, nearest_column_.data(), width_, row.data());
+        }
         for (const int x : seam_columns_) {
             const Tap& t = columns_[static_cast<std::size_t>(x)];
             row[static_cast<std::size_t>(x)] = blend(colours[indices[t.first]], colours[indices[t.second]], t.weight);

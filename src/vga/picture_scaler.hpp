@@ -33,10 +33,19 @@ public:
     };
     static std::vector<Tap> taps(int source, int output);
 
+    // The same picture pixel by pixel from the taps, the plain way: what
+    // scale() must give, byte for byte.
+    static void scale_reference(const Frame& frame, const std::uint32_t* colours, int width, int height,
+                                std::uint32_t* out, int pitch);
+
 private:
     int width_, height_;
     std::vector<Tap> columns_, rows_;
     std::vector<std::uint16_t> nearest_column_;  // each output column's source column
+    // Where each source column's run of output columns starts, when every
+    // run is 1 to 8 columns long (empty otherwise): a row across is then
+    // one 8-pixel store a source pixel.
+    std::vector<std::uint16_t> run_start_;
     std::vector<int> seam_columns_;              // the output columns that blend two
     std::vector<std::uint32_t> row_a_, row_b_;  // source rows scaled across
     int row_a_source_ = -1, row_b_source_ = -1;
