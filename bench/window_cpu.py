@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The window's cost under Xvfb (a benchmark, not a test): % of one core and
-threads of the demo's process, for the default window, --scale 2,
-fullscreen at 1920x1080, each with the present path chosen by itself and
-forced (RINGZOOM_PRESENT=gpu or surface).
+threads of the demo's process, and of the X server's, for the default
+window, --scale 2, fullscreen at 1920x1080, each with the present path
+chosen by itself (named as the demo reports it) and forced
+(RINGZOOM_PRESENT=x11, surface or gpu).
 
   window_cpu.py RINGZOOM [SECONDS]
 """
@@ -30,30 +31,34 @@ def threads(pid):
     return 0
 
 
-def measure(display, binary, args, present, seconds):
+def measure(display, binary, args, present, seconds, server_pid):
     env = {k: v for k, v in os.environ.items() if k not in ("SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION")}
-    env.update(DISPLAY=display, RINGZOOM_PRESENT=present)
-    proc = subprocess.Popen([binary] + args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    env.update(DISPLAY=display, RINGZOOM_PRESENT=present, RINGZOOM_SAY_PRESENT="1")
+    proc = subprocess.Popen([binary] + args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             stdin=subprocess.DEVNULL)
     time.sleep(1.5)  # started, window up
-    start_cpu, start = cpu_seconds(proc.pid), time.monotonic()
+    start_cpu, start_server, start = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic()
     time.sleep(seconds)
-    used = (cpu_seconds(proc.pid) - start_cpu) / (time.monotonic() - start)
+    elapsed = time.monotonic() - start
+    used = (cpu_seconds(proc.pid) - start_cpu) / elapsed
+    server = (cpu_seconds(server_pid) - start_server) / elapsed
     n = threads(proc.pid)
     proc.terminate()
-    proc.wait()
-    return 100 * used, n
+    said = proc.communicate()[1].decode()
+    path = said.rsplit(" ", 1)[-1].strip() if "presented with" in said else "?"
+    return 100 * used, n, 100 * server, path
 
 
 def main():
     binary = sys.argv[1]
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 4
-    print(f"{'case':<22} {'path':<8} {'% core':>7} {'threads':>8}")
+    print(f"{'case':<22} {'path':<16} {'% core':>7} {'threads':>8} {'X % core':>9}")
     with Xvfb(size="1920x1080x24") as x:
         for name, args in CASES:
-            for present in ("", "surface", "gpu"):
-                core, n = measure(x.display, binary, args, present, seconds)
-                print(f"{name:<22} {present or 'chosen':<8} {core:>7.1f} {n:>8}", flush=True)
+            for present in ("", "x11", "surface", "gpu"):
+                core, n, server, path = measure(x.display, binary, args, present, seconds, x.proc.pid)
+                label = f"{path}, forced" if present else f"chosen: {path}"
+                print(f"{name:<22} {label:<16} {core:>7.1f} {n:>8} {server:>9.1f}", flush=True)
 
 
 if __name__ == "__main__":

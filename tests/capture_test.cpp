@@ -664,6 +664,17 @@ TEST(PictureScaler, EverySizeGivesThePlainPixelByPixelPicture) {
             scaler.scale(frame, colours.data(), fast.data(), pitch * 4);
             PictureScaler::scale_reference(frame, colours.data(), w, h, plain.data(), pitch * 4);
             ASSERT_EQ(fast, plain);
+            // Its distinct rows, each repeated where the picture has it.
+            std::vector<std::uint32_t> distinct(static_cast<std::size_t>(pitch) * scaler.distinct_rows(), 0xDEADBEEF);
+            scaler.scale_distinct(frame, colours.data(), distinct.data(), pitch * 4);
+            for (int y = 0; y < h; ++y)
+                ASSERT_TRUE(std::equal(&plain[std::size_t(y) * pitch], &plain[std::size_t(y) * pitch] + w,
+                                       &distinct[std::size_t(scaler.distinct_row(y)) * pitch]))
+                    << "row " << y;
+        }
+        EXPECT_LE(scaler.distinct_rows(), h);
+        if (h >= 480) {
+            EXPECT_LE(scaler.distinct_rows(), h * 3 / 4) << "whole runs of rows repeat";
         }
     }
 }

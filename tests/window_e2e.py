@@ -119,13 +119,20 @@ def check_options_and_fullscreen(binary, palette):
             press(window, "space", env)
             check_exit(proc, out, err, "a key with --scale 2")
 
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            proc = start(binary, env, out, err, ["--fullscreen"])
-            window = find_window(env)
-            time.sleep(0.8)
-            check_letterboxed_fill(root_shot(env, 1920, 1080), "--fullscreen")
-            press(window, "space", env)
-            check_exit(proc, out, err, "a key in fullscreen")
+        # Fullscreen by each software way: the one chosen (X11's rows, which
+        # must be the one chosen here) and the window's surface, forced.
+        for present, said in (("", b"ringzoom: presented with x11\n"),
+                              ("surface", b"ringzoom: presented with surface\n")):
+            run_env = dict(env, RINGZOOM_SAY_PRESENT="1")
+            if present:
+                run_env["RINGZOOM_PRESENT"] = present
+            with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                proc = start(binary, run_env, out, err, ["--fullscreen"])
+                window = find_window(env)
+                time.sleep(0.8)
+                check_letterboxed_fill(root_shot(env, 1920, 1080), f"--fullscreen ({present or 'chosen'})")
+                press(window, "space", env)
+                check_exit(proc, out, err, f"a key in fullscreen ({present or 'chosen'})", said)
 
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             proc = start(binary, env, out, err)
@@ -149,7 +156,9 @@ def find_window(env):
     return window.splitlines()[0]
 
 
-def check_exit(proc, out, err, how):
+def check_exit(proc, out, err, how, said=b""):
+    """The run ended on its key with the credits and nothing on standard
+    error but `said`."""
     try:
         status = proc.wait(timeout=10)
     except subprocess.TimeoutExpired:
@@ -162,7 +171,7 @@ def check_exit(proc, out, err, how):
         fail(f"exit status {status} after {how}; stderr: {stderr!r}")
     if stdout != CREDITS_BYTES:
         fail(f"standard output after {how} was {stdout!r}")
-    if stderr:
+    if stderr != said:
         fail(f"standard error after {how}: {stderr!r}")
 
 

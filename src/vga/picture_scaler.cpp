@@ -73,11 +73,16 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int output) {
 
 namespace {
 constexpr int RUN_STORE = 8;  // pixels of one store across
+
+bool same_taps(const PictureScaler::Tap& a, const PictureScaler::Tap& b) {
+    return a.first == b.first && a.second == b.second && a.weight == b.weight;
 }
+}  // namespace
 
 PictureScaler::PictureScaler(int width, int height)
     : width_(width), height_(height), columns_(taps(SCREEN_WIDTH, width)), rows_(taps(SCREEN_HEIGHT, height)),
-      row_a_(static_cast<std::size_t>(width) + RUN_STORE), row_b_(static_cast<std::size_t>(width) + RUN_STORE) {
+      row_a_(static_cast<std::size_t>(width) + RUN_STORE), row_b_(static_cast<std::size_t>(width) + RUN_STORE),
+      row_blend_(static_cast<std::size_t>(width)) {
     std::vector<int> run_length(SCREEN_WIDTH, 0);
     std::vector<std::uint16_t> starts(SCREEN_WIDTH, 0);
     for (int x = 0; x < width_; ++x) {
@@ -89,6 +94,10 @@ PictureScaler::PictureScaler(int width, int height)
     // The nearest columns rise from 0 to 319, so the runs tile the row.
     const bool runs = std::all_of(run_length.begin(), run_length.end(), [](int n) { return n >= 1 && n <= RUN_STORE; });
     if (runs) run_start_ = std::move(starts);
+    for (int y = 0; y < height_; ++y) {
+        if (y == 0 || !same_taps(rows_[static_cast<std::size_t>(y)], rows_[static_cast<std::size_t>(y) - 1])) ++distinct_rows_;
+        distinct_of_row_.push_back(distinct_rows_ - 1);
+    }
 }
 
 void PictureScaler::scale_reference(const Frame& frame, const std::uint32_t* colours, int width, int height,
@@ -149,6 +158,15 @@ void blend_rows(const std::uint32_t* __restrict a, const std::uint32_t* __restri
 }  // namespace
 
 void PictureScaler::scale(const Frame& frame, const std::uint32_t* colours, std::uint32_t* out, int pitch) {
+    scale_rows(frame, colours, out, pitch, false);
+}
+
+void PictureScaler::scale_distinct(const Frame& frame, const std::uint32_t* colours, std::uint32_t* out, int pitch) {
+    scale_rows(frame, colours, out, pitch, true);
+}
+
+void PictureScaler::scale_rows(const Frame& frame, const std::uint32_t* colours, std::uint32_t* out, int pitch,
+                               bool distinct) {
     row_a_source_ = row_b_source_ = -1;  // a new frame
     auto across = [&](int source_row, std::vector<std::uint32_t>& row) {
         const std::uint8_t* indices = &frame[static_cast<std::size_t>(source_row) * SCREEN_WIDTH];
@@ -172,16 +190,25 @@ void PictureScaler::scale(const Frame& frame, const std::uint32_t* colours, std:
         row_b_source_ = source_row;
         return row_b_.data();
     };
+    int written = -1;  // the distinct row last written
     for (int y = 0; y < height_; ++y) {
         const Tap& t = rows_[static_cast<std::size_t>(y)];
-        auto* dst = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
+        int at = y;
+        if (distinct) {
+            if (distinct_of_row_[static_cast<std::size_t>(y)] == written) continue;
+            at = written = distinct_of_row_[static_cast<std::size_t>(y)];
+        }
+        auto* dst = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(at) * pitch);
         if (t.weight == 0) {
             put_row(dst, scaled_row(t.first), width_);
             continue;
         }
         const std::uint32_t* a = scaled_row(t.first);
         const std::uint32_t* b = scaled_row(t.second);
-        blend_rows(a, b, t.weight, width_, dst);
+        // Blended in the cache, then streamed out like the others: stored
+        // straight into the window, each line would be read in first.
+        blend_rows(a, b, t.weight, width_, row_blend_.data());
+        put_row(dst, row_blend_.data(), width_);
     }
 #if defined(__SSE2__)
     _mm_sfence();  // the streamed rows are out before the display is told

@@ -26,6 +26,14 @@ public:
     // 32-bit 0x00RRGGBB pixels, `pitch` bytes a row.
     void scale(const Frame& frame, const std::uint32_t* colours, std::uint32_t* out, int pitch);
 
+    // Output rows with the same taps are the same pixels: a display that
+    // can repeat rows is sent each of them once. distinct_row(y) is the
+    // distinct row that output row y shows; scale_distinct() writes the
+    // distinct rows, in order, one after another.
+    int distinct_rows() const { return distinct_rows_; }
+    int distinct_row(int y) const { return distinct_of_row_[static_cast<std::size_t>(y)]; }
+    void scale_distinct(const Frame& frame, const std::uint32_t* colours, std::uint32_t* out, int pitch);
+
     // One axis: for each output position, the two source positions it
     // blends and the weight (0..256) of the second.
     struct Tap {
@@ -46,8 +54,13 @@ private:
     // run is 1 to 8 columns long (empty otherwise): a row across is then
     // one 8-pixel store a source pixel.
     std::vector<std::uint16_t> run_start_;
+    std::vector<int> distinct_of_row_;
+    int distinct_rows_ = 0;
+
+    void scale_rows(const Frame& frame, const std::uint32_t* colours, std::uint32_t* out, int pitch, bool distinct);
     std::vector<int> seam_columns_;              // the output columns that blend two
     std::vector<std::uint32_t> row_a_, row_b_;  // source rows scaled across
+    std::vector<std::uint32_t> row_blend_;      // two of them blended
     int row_a_source_ = -1, row_b_source_ = -1;
 };
 

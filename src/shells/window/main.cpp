@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
     WindowDos dos(*monitor);
     MallocHeap heap;
     const int status = run_demo(vga, dos, heap);
+    // For the tests and the benchmark: which way the frames went in the end.
+    if (std::getenv("RINGZOOM_SAY_PRESENT")) std::fprintf(stderr, "ringzoom: presented with %s\n", monitor->present_path());
 
     vga.attach(nullptr);
     monitor.reset();

@@ -12,6 +12,12 @@
 #ifdef RINGZOOM_WITH_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+
+#include "shells/window/x11_rows.hpp"
+#else
+namespace ringzoom {
+class X11Rows {};  // no X11: never made
+}  // namespace ringzoom
 #endif
 
 namespace ringzoom {
@@ -108,13 +114,18 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
         // SDL would back the window's surface with a GL texture of its own;
         // the point is to send pixels with XShm, nothing else.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!SDL_GetWindowSurface(window)) {
-            error = std::string("cannot draw in the window: ") + SDL_GetError();
-            SDL_DestroyWindow(window);
-            return nullptr;
-        }
         auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, nullptr, nullptr));
         monitor->start_fullscreen_ = options.fullscreen;
+#ifdef RINGZOOM_WITH_X11
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (present != "surface" && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            monitor->x11_rows_ = X11Rows::open(info.info.x11.display, info.info.x11.window);
+#endif
+        if (!monitor->x11_rows_ && !SDL_GetWindowSurface(window)) {
+            error = std::string("cannot draw in the window: ") + SDL_GetError();
+            return nullptr;  // the monitor's end closes the window
+        }
         return monitor;
     }
     SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
@@ -135,6 +146,7 @@ SdlMonitor::SdlMonitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* 
     : window_(window), renderer_(renderer), picture_(picture) {}
 
 SdlMonitor::~SdlMonitor() {
+    x11_rows_.reset();  // before the window it draws in
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     if (picture_) SDL_DestroyTexture(picture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -188,9 +200,42 @@ void SdlMonitor::redraw() {
     }
     if (renderer_) {
         redraw_gpu();
-    } else {
+    } else if (!redraw_x11()) {
         redraw_surface();
     }
+}
+
+const char* SdlMonitor::present_path() const {
+    if (renderer_) return "gpu";
+    return x11_rows_ ? "x11" : "surface";
+}
+
+bool SdlMonitor::redraw_x11() {
+#ifdef RINGZOOM_WITH_X11
+    if (!x11_rows_) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if (w <= 0 || h <= 0) return true;
+    if (w != surface_w_ || h != surface_h_) {
+        surface_w_ = w;
+        surface_h_ = h;
+        surface_fresh_ = false;
+    }
+    if (!showing_picture_) {
+        x11_rows_->clear(w, h);
+        surface_fresh_ = false;
+        return true;
+    }
+    if (x11_rows_->draw(frame_, colours_.data(), w, h, !surface_fresh_)) {
+        surface_fresh_ = true;
+        return true;
+    }
+    // The server took no image of this size: the window's surface from now on.
+    x11_rows_.reset();
+    surface_w_ = surface_h_ = 0;
+    surface_fresh_ = false;
+#endif
+    return false;
 }
 
 void SdlMonitor::follow_fullscreen() {

@@ -10,10 +10,12 @@
 //
 // Where the renderer is a software one (SDL's own, or OpenGL on Mesa's
 // llvmpipe, as in most virtual machines and remote desktops), a GPU path
-// would cost a core or more; then the picture is drawn by PictureScaler
-// straight into the window's surface (XShm under X11) and only the picture's
-// rectangle is sent, the same picture at a few percent of a core.
-// RINGZOOM_PRESENT=gpu or surface forces one path (for measuring them).
+// would cost a core or more; then the picture is drawn by PictureScaler,
+// the same picture at a few percent of a core: under X11 with MIT-SHM each
+// distinct row is sent once and repeated by the server (x11_rows.hpp);
+// elsewhere straight into the window's surface, only the picture's
+// rectangle sent. RINGZOOM_PRESENT=gpu, x11 or surface forces one path (for
+// measuring them).
 //
 // The drawable's size is read at every frame, so a change is always
 // followed, with or without a window manager's notice. In fullscreen the
@@ -36,6 +38,8 @@
 
 namespace ringzoom {
 
+class X11Rows;
+
 struct WindowOptions {
     bool fullscreen = false;
     int scale = 0;  // a window of scale x 320x240; 0: the largest that fits 80 % of the desktop
@@ -53,8 +57,8 @@ public:
     // Handles pending window events; true once a key press is waiting.
     bool key_waiting();
 
-    // "gpu" or "surface": how frames reach the screen.
-    const char* present_path() const { return renderer_ ? "gpu" : "surface"; }
+    // "gpu", "x11" or "surface": how frames reach the screen.
+    const char* present_path() const;
 
 private:
     SdlMonitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture);
@@ -62,6 +66,7 @@ private:
     void redraw();
     void redraw_gpu();
     void redraw_surface();
+    bool redraw_x11();  // false: not this way (any more)
     void follow_fullscreen();
     void make_fullscreen_real();
     void leave_forced_fullscreen();
@@ -85,6 +90,7 @@ private:
     int surface_w_ = 0, surface_h_ = 0;
     bool surface_fresh_ = false;  // letterbox painted for this size
     int gpu_output_w_ = 0, gpu_output_h_ = 0;
+    std::unique_ptr<X11Rows> x11_rows_;  // the software path's X11 way, when the display has it
 };
 
 }  // namespace ringzoom

@@ -1,0 +1,142 @@
+#include "shells/window/x11_rows.hpp"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace ringzoom {
+
+namespace {
+
+// X reports a refused request later, through a handler for the whole
+// process; while an image is being attached, a refusal is only counted.
+int refusals = 0;
+int count_refusal(Display*, XErrorEvent*) {
+    ++refusals;
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Rows> X11Rows::open(Display* display, Window window) {
+    if (!XShmQueryExtension(display)) return nullptr;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || !attributes.visual) return nullptr;
+    const Visual* v = attributes.visual;
+    // TrueColor, or DirectColor (the visual SDL's OpenGL probe may leave the
+    // window with), whose pixels SDL's own surface sends the same way.
+    const bool rgb = v->c_class == TrueColor || v->c_class == DirectColor;
+    if (attributes.depth != 24 || !rgb || v->red_mask != 0xFF0000 || v->green_mask != 0x00FF00 ||
+        v->blue_mask != 0x0000FF)
+        return nullptr;
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    if (!gc) return nullptr;
+    XSetGraphicsExposures(display, gc, False);
+    auto rows = std::unique_ptr<X11Rows>(new X11Rows(display, window, attributes.visual, attributes.depth, gc));
+    // A first small image finds out whether the server can read our memory.
+    if (!rows->make_image(64, 8)) return nullptr;
+    return rows;
+}
+
+X11Rows::X11Rows(Display* display, Window window, Visual* visual, int depth, GC gc)
+    : display_(display), window_(window), visual_(visual), depth_(depth), gc_(gc) {}
+
+X11Rows::~X11Rows() {
+    free_image();
+    XFreeGC(display_, gc_);
+}
+
+bool X11Rows::make_image(int width, int rows) {
+    free_image();
+    image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &segment_,
+                             static_cast<unsigned>(width), static_cast<unsigned>(rows));
+    if (!image_ || image_->bits_per_pixel != 32) {
+        free_image();
+        return false;
+    }
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * rows, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) {
+        free_image();
+        return false;
+    }
+    segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
+        shmctl(segment_.shmid, IPC_RMID, nullptr);
+        segment_.shmaddr = image_->data = nullptr;
+        free_image();
+        return false;
+    }
+    segment_.readOnly = False;
+    XSync(display_, False);
+    refusals = 0;
+    const auto previous = XSetErrorHandler(count_refusal);
+    const bool attached = XShmAttach(display_, &segment_);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    // Attached or not, the segment goes away once both sides let go of it.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (!attached || refusals) {
+        shmdt(segment_.shmaddr);
+        segment_.shmaddr = image_->data = nullptr;
+        segment_.shmid = -1;
+        free_image();
+        return false;
+    }
+    return true;
+}
+
+void X11Rows::free_image() {
+    if (!image_) return;
+    if (segment_.shmaddr) {
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+        shmdt(segment_.shmaddr);
+    }
+    image_->data = nullptr;
+    XDestroyImage(image_);
+    image_ = nullptr;
+    segment_ = {};
+}
+
+void X11Rows::clear(int width, int height) {
+    XSetForeground(display_, gc_, 0);
+    XFillRectangle(display_, window_, gc_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+bool X11Rows::draw(const Frame& frame, const std::uint32_t* colours, int width, int height, bool bars) {
+    const PictureRect r = picture_rect(width, height);
+    if (r.w <= 0 || r.h <= 0) return true;
+    if (!scaler_ || scaler_->width() != r.w || scaler_->height() != r.h) {
+        scaler_ = std::make_unique<PictureScaler>(r.w, r.h);
+        if (!make_image(r.w, scaler_->distinct_rows())) return false;
+        bars = true;
+    }
+    if (bars) {
+        XSetForeground(display_, gc_, 0);
+        const XRectangle around[4] = {
+            {0, 0, static_cast<unsigned short>(width), static_cast<unsigned short>(r.y)},
+            {0, static_cast<short>(r.y + r.h), static_cast<unsigned short>(width),
+             static_cast<unsigned short>(height - r.y - r.h)},
+            {0, static_cast<short>(r.y), static_cast<unsigned short>(r.x), static_cast<unsigned short>(r.h)},
+            {static_cast<short>(r.x + r.w), static_cast<short>(r.y), static_cast<unsigned short>(width - r.x - r.w),
+             static_cast<unsigned short>(r.h)},
+        };
+        XFillRectangles(display_, window_, gc_, const_cast<XRectangle*>(around), 4);
+    }
+    scaler_->scale_distinct(frame, colours, reinterpret_cast<std::uint32_t*>(image_->data), image_->bytes_per_line);
+    // Window rows whose image rows follow one another go in one request.
+    int y = 0;
+    while (y < r.h) {
+        const int first = scaler_->distinct_row(y);
+        int n = 1;
+        while (y + n < r.h && scaler_->distinct_row(y + n) == first + n) ++n;
+        XShmPutImage(display_, window_, gc_, image_, 0, first, r.x, r.y + y, static_cast<unsigned>(r.w),
+                     static_cast<unsigned>(n), False);
+        y += n;
+    }
+    // The server has read the image before the next frame writes it.
+    XSync(display_, False);
+    return true;
+}
+
+}  // namespace ringzoom

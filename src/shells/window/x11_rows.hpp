@@ -1,0 +1,54 @@
+// The software path under X11, sending less: of the 1080 rows of a
+// fullscreen picture only about 400 differ (each source row is repeated five
+// or six times, a blended seam between), so only those are written, once,
+// into a MIT-SHM image, and each window row is put from the image row it
+// repeats. The picture is PictureScaler's, pixel for pixel, as the
+// window-surface path draws it; this writes 40 % of the bytes.
+//
+// Needs the X server's MIT-SHM (a local display) and a 24-bit xRGB
+// TrueColor window; open() says null otherwise, and the window surface is
+// used instead.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "ringzoom/types.hpp"
+#include "vga/picture_scaler.hpp"
+
+namespace ringzoom {
+
+class X11Rows {
+public:
+    static std::unique_ptr<X11Rows> open(Display* display, Window window);
+    ~X11Rows();
+    X11Rows(const X11Rows&) = delete;
+    X11Rows& operator=(const X11Rows&) = delete;
+
+    // The picture of `frame` in a window of `width` x `height`, letterboxed;
+    // `bars` paints the letterbox too (after a resize or an expose). False
+    // when the server refused an image: the caller draws another way.
+    bool draw(const Frame& frame, const std::uint32_t* colours, int width, int height, bool bars);
+    // All black: no picture yet.
+    void clear(int width, int height);
+
+private:
+    X11Rows(Display* display, Window window, Visual* visual, int depth, GC gc);
+    bool make_image(int width, int rows);
+    void free_image();
+
+    Display* display_;
+    Window window_;
+    Visual* visual_;
+    int depth_;
+    GC gc_;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo segment_{};
+    std::unique_ptr<PictureScaler> scaler_;
+};
+
+}  // namespace ringzoom
