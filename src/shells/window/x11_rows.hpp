@@ -1,9 +1,9 @@
 // The software path under X11, sending less: of the 1080 rows of a
-// fullscreen picture only about 400 differ (each source row is repeated five
+// fullscreen picture only 360 differ (each source row is repeated five
 // or six times, a blended seam between), so only those are written, once,
 // into a MIT-SHM image, and each window row is put from the image row it
 // repeats. The picture is PictureScaler's, pixel for pixel, as the
-// window-surface path draws it; this writes 40 % of the bytes.
+// window-surface path draws it; this writes a third of the bytes.
 //
 // Needs the X server's MIT-SHM (a local display) and a 24-bit xRGB
 // TrueColor window; open() says null otherwise, and the window surface is
