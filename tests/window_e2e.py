@@ -18,6 +18,7 @@ import sys
 import tempfile
 import time
 
+from cursor import pointer_visible
 from demo_facts import CREDITS, fail, palette_colours
 from xvfb import Xvfb
 
@@ -131,6 +132,7 @@ def check_options_and_fullscreen(binary, palette):
                 window = find_window(env)
                 time.sleep(0.8)
                 check_letterboxed_fill(root_shot(env, 1920, 1080), f"--fullscreen ({present or 'chosen'})")
+                check_pointer(env, 960, 540, False, "--fullscreen")
                 press(window, "space", env)
                 check_exit(proc, out, err, f"a key in fullscreen ({present or 'chosen'})", said)
 
@@ -142,13 +144,26 @@ def check_options_and_fullscreen(binary, palette):
             press(window, "alt+Return", env)
             time.sleep(0.8)
             check_letterboxed_fill(root_shot(env, 1920, 1080), "Alt+Enter")
+            check_pointer(env, 960, 540, False, "Alt+Enter")
             press(window, "alt+Return", env)
             time.sleep(0.8)
             after = screenshot(window, env)[:2]
             if after != before:
                 fail(f"Alt+Enter twice: the window is {after}, it was {before}")
+            geometry = dict(line.split("=") for line in
+                            x(["xdotool", "getwindowgeometry", "--shell", window], env).split())
+            check_pointer(env, int(geometry["X"]) + after[0] // 2, int(geometry["Y"]) + after[1] // 2, True,
+                          "Alt+Enter twice")
             press(window, "space", env)
             check_exit(proc, out, err, "a key after Alt+Enter twice")
+
+
+def check_pointer(env, px, py, visible, what):
+    """The pointer moved to px,py over the window is shown, or not."""
+    x(["xdotool", "mousemove", str(px), str(py)], env)
+    time.sleep(0.2)
+    if pointer_visible(env["DISPLAY"]) != visible:
+        fail(f"{what}: the mouse pointer is {'hidden' if visible else 'shown'} over the window")
 
 
 def find_window(env):
