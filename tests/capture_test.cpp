@@ -703,18 +703,79 @@ TEST(Capture, SecondsCountFramesAtTheRefreshRate) {
 }  // namespace
 }  // namespace ringzoom
 
+#include <filesystem>
+#include <functional>
+
+#include "shells/capture/capture_session.hpp"
 #include "shells/capture/progress.hpp"
 
 namespace ringzoom {
 namespace {
 
+// What the progress line says the output will weigh when the last frame has
+// been made, against what it weighs when done. Encoders on threads and the
+// video encoders' look-ahead (a second or more of frames) hold frames back;
+// the projection must count only the frames whose bytes are out.
+TEST(Progress, TheProjectedSizeAtTheLastFrameIsTheFinalSize) {
+    constexpr long long FRAMES = 350;  // five seconds
+    using Make = std::function<std::unique_ptr<Encoder>(const std::string& dir)>;
+    struct Case { const char* name; Make make; double tolerance; };
+    VideoSettings small;  // 320x240: a look-ahead as long as at any size, quick to encode
+    small.width = 320;
+    small.height = 240;
+    small.threads = 4;
+    VideoSettings webm = small, mkv = small, resampled = small;
+    webm.format = VideoFormat::webm;
+    webm.crf = 32;
+    mkv.format = VideoFormat::mkv;
+    resampled.fps_num = 25;
+    // Measured (projected / written): raw, Y4M and GIF 1.0000, PNG 0.995,
+    // the videos 0.96-0.98; counting every frame made as out instead gave
+    // 0.97 for PNG, 0.99 for Y4M and GIF, 0.79-0.81 for the videos, 0.52 at
+    // 25 fps.
+    const Case cases[] = {
+        {"raw", [](const std::string& d) { return make_raw_encoder(d + "/x.raw"); }, 0.001},
+        {"y4m on 4 threads", [](const std::string& d) { return make_y4m_encoder(d + "/x.y4m", 1, 4); }, 0.001},
+        {"png sequence on 4 threads", [](const std::string& d) {
+             return make_png_encoder(d + "/x", FramePattern::parse(d + "/%04d.png"), 1, 4); }, 0.02},
+        {"gif, every 2nd frame", [](const std::string& d) { return make_gif_encoder(d + "/x.gif", 1, FRAMES, 35.043, 1); }, 0.001},
+        {"mp4", [&](const std::string& d) { return make_video_encoder(d + "/x.mp4", small); }, 0.06},
+        {"webm", [&](const std::string& d) { return make_video_encoder(d + "/x.webm", webm); }, 0.06},
+        {"mkv", [&](const std::string& d) { return make_video_encoder(d + "/x.mkv", mkv); }, 0.06},
+        {"mp4 at 25 fps", [&](const std::string& d) { return make_video_encoder(d + "/x.mp4", resampled); }, 0.06},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        std::unique_ptr<Encoder> encoder = k.make(dir.path());
+        ProgressFacts last;
+        CaptureSession session(*encoder, Stage::shown, 1, FRAMES, [&](long long done, long long total) {
+            const Encoded e = encoder->encoded();
+            last = {done, total, 1.0, e.bytes, e.frames};
+        });
+        ASSERT_EQ(session.run(), 0);
+        ASSERT_FALSE(session.error());
+        encoder->finish();
+        EXPECT_EQ(encoder->encoded().frames, FRAMES);
+        std::uint64_t final_bytes = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) final_bytes += e.file_size();
+        ASSERT_EQ(last.done, FRAMES);
+        const double projected = static_cast<double>(projected_bytes(last));
+        EXPECT_NEAR(projected / static_cast<double>(final_bytes), 1.0, k.tolerance)
+            << "projected " << projected << ", written " << final_bytes << " (" << last.out << " frames out)";
+    }
+}
+
 TEST(Progress, TheLineSaysHowFarHowFastHowLongAndHowBig) {
     struct Case { ProgressFacts facts; std::string line; };
     const Case cases[] = {
-        {{0, 700, 0.0, 0}, "[                              ]   0% 0/700 frames"},
-        {{350, 700, 1.0, 10'000'000}, "[###############               ]  50% 350/700 frames, 350 fps, 1.0 s left, 10.0 MB of ~20.0 MB"},
-        {{1, 4'206'000, 0.01, 640}, "[                              ]   0% 1/4206000 frames, 100 fps, 11 h 40 min left, 640 B of ~2.7 GB"},
-        {{700, 700, 2.0, 22'300'000}, "[##############################] 100% 700/700 frames, 350 fps, 0.0 s left, 22.3 MB of ~22.3 MB"},
+        {{0, 700, 0.0, 0, 0}, "[                              ]   0% 0/700 frames"},
+        {{350, 700, 1.0, 10'000'000, 350}, "[###############               ]  50% 350/700 frames, 350 fps, 1.0 s left, 10.0 MB of ~20.0 MB"},
+        {{1, 4'206'000, 0.01, 640, 1}, "[                              ]   0% 1/4206000 frames, 100 fps, 11 h 40 min left, 640 B of ~2.7 GB"},
+        {{700, 700, 2.0, 22'300'000, 700}, "[##############################] 100% 700/700 frames, 350 fps, 0.0 s left, 22.3 MB of ~22.3 MB"},
+        // Frames still in an encoder's hands: the size is for the frames out.
+        {{700, 700, 2.0, 15'000'000, 500}, "[##############################] 100% 700/700 frames, 350 fps, 0.0 s left, 15.0 MB of ~21.0 MB"},
+        {{40, 700, 0.5, 1'234, 0}, "[#                             ]   5% 40/700 frames, 80 fps, 8.2 s left, 1.2 kB written"},
     };
     for (const Case& k : cases) EXPECT_EQ(progress_line(k.facts), k.line);
     EXPECT_EQ(summary_line({700, 700, 2.25, 22'300'000}), "700 frames, 22.3 MB in 2.2 s");

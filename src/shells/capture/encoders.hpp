@@ -14,12 +14,21 @@
 
 namespace ringzoom {
 
+// Of the frames given so far, those whose bytes have been made and handed to
+// the output, and how many bytes that is with the headers. The rest are still
+// being compressed on threads, or held in a video encoder's look-ahead.
+struct Encoded {
+    long long frames = 0;  // a GIF or video image stands for the frames until the next
+    std::uint64_t bytes = 0;
+};
+
 class Encoder {
 public:
     virtual ~Encoder() = default;
     // `number` counts demo frames from 1.
     virtual void frame(const Frame& frame, long long number, const Palette& dac) = 0;
     virtual void finish() = 0;
+    virtual Encoded encoded() const = 0;
 };
 
 // The frame's indices, each pixel repeated `scale` times across and down.

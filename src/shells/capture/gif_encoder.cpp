@@ -53,6 +53,7 @@ public:
         std::vector<std::uint8_t> indices = square_ ? square_indices(frame, dac) : upscale(frame, scale_);
         for (int y = 0; y < h; ++y) check(EGifPutLine(gif_, &indices[std::size_t(y) * w], w));
         ++image_;
+        encoded_.frames = end;  // this image stands for the frames until the next
     }
 
     void finish() override {
@@ -63,11 +64,14 @@ public:
         out_.commit();
     }
 
+    Encoded encoded() const override { return encoded_; }
+
 private:
     static int write_out(GifFileType* gif, const GifByteType* data, int length) {
         auto* self = static_cast<GifEncoder*>(gif->UserData);
         try {
             self->out_.write(data, static_cast<std::size_t>(length));
+            self->encoded_.bytes += static_cast<std::uint64_t>(length);
             return length;
         } catch (...) {
             self->write_error_ = std::current_exception();
@@ -149,6 +153,7 @@ private:
     std::unordered_map<std::uint32_t, std::uint8_t> index_of_;  // colour -> palette index
     GifFileType* gif_ = nullptr;
     long long image_ = 0;
+    Encoded encoded_;
     bool ended_ = false;
     std::exception_ptr write_error_;
 };

@@ -47,9 +47,9 @@ std::unique_ptr<Encoder> make_encoder(const CaptureOptions& o) {
 class Progress {
 public:
     Progress() : shown_(isatty(STDERR_FILENO)), start_(std::chrono::steady_clock::now()) {}
-    void update(long long done, long long total) {
+    void update(long long done, long long total, const Encoded& encoded) {
         if (!shown_) return;
-        facts_ = facts(done, total);
+        facts_ = {done, total, seconds(), encoded.bytes, encoded.frames};
         const auto now = std::chrono::steady_clock::now();
         if (done != total && now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
@@ -80,7 +80,6 @@ private:
     double seconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
-    ProgressFacts facts(long long done, long long total) const { return {done, total, seconds(), bytes_written()}; }
 
     bool shown_;
     bool drawn_ = false;
@@ -108,7 +107,7 @@ int main(int argc, char** argv) {
         Progress bar;
         bar.starting(options.start);
         CaptureSession session(*encoder, options.stage, options.start, options.frames,
-                               [&bar](long long done, long long total) { bar.update(done, total); },
+                               [&](long long done, long long total) { bar.update(done, total, encoder->encoded()); },
                                options.jobs);
         if (session.run() == EXIT_NO_MEMORY) {
             std::string message = session.printed();

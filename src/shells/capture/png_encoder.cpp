@@ -112,6 +112,7 @@ public:
     }
 
     void finish() override { work_.drain(write_); }
+    Encoded encoded() const override { return encoded_; }
 
 private:
     void write(const std::vector<std::uint8_t>& png) {
@@ -120,6 +121,8 @@ private:
         OutputFile file(pattern_ ? pattern_->name(number) : path_);
         file.write(png.data(), png.size());
         file.commit();
+        ++encoded_.frames;
+        encoded_.bytes += png.size();
     }
 
     std::string path_;
@@ -128,6 +131,7 @@ private:
     int compression_;
     bool square_;
     std::deque<long long> numbers_;  // of the images in hand, in order
+    Encoded encoded_;
     OrderedWork::Take write_ = [this](std::vector<std::uint8_t>& png) { write(png); };
     OrderedWork work_;  // last: its threads stop before the rest goes
 };

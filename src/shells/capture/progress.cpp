@@ -42,6 +42,11 @@ std::string human_bytes(std::uint64_t bytes) {
     return text;
 }
 
+std::uint64_t projected_bytes(const ProgressFacts& f) {
+    if (f.out <= 0) return 0;
+    return static_cast<std::uint64_t>(static_cast<double>(f.bytes) * f.total / f.out);
+}
+
 std::string progress_line(const ProgressFacts& f) {
     constexpr int WIDTH = 30;
     const int percent = f.total > 0 ? static_cast<int>(f.done * 100 / f.total) : 0;
@@ -55,8 +60,8 @@ std::string progress_line(const ProgressFacts& f) {
         const double rate = f.done / f.seconds;
         std::snprintf(text, sizeof text, ", %.0f fps, %s left", rate, duration((f.total - f.done) / rate).c_str());
         line += text;
-        const double projected = static_cast<double>(f.bytes) * f.total / f.done;
-        line += ", " + human_bytes(f.bytes) + " of ~" + human_bytes(static_cast<std::uint64_t>(projected));
+        line += ", " + human_bytes(f.bytes);
+        line += f.out > 0 ? " of ~" + human_bytes(projected_bytes(f)) : std::string(" written");
     }
     return line;
 }

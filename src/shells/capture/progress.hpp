@@ -9,12 +9,20 @@
 namespace ringzoom {
 
 struct ProgressFacts {
-    long long done = 0, total = 0;  // frames written, of frames to write
+    long long done = 0, total = 0;  // frames made, of frames to write
     double seconds = 0;             // since the first frame was asked for
-    std::uint64_t bytes = 0;        // written so far, all files
+    std::uint64_t bytes = 0;        // made so far (at the end: written, all files)
+    long long out = 0;              // frames whose bytes those are (an encoder on
+                                    // threads, or a video encoder's look-ahead,
+                                    // holds some back)
 };
 
+// The size the output is heading for: its bytes so far, for the frames out,
+// in proportion. 0 while no frame is out.
+std::uint64_t projected_bytes(const ProgressFacts& facts);
+
 // "[#####     ]  42% 294/700 frames, 310 fps, 1.3 s left, 9.4 MB of ~22.3 MB"
+// (", 1.2 kB written" while no frame is out)
 std::string progress_line(const ProgressFacts& facts);
 // "700 frames, 22.3 MB in 2.3 s"
 std::string summary_line(const ProgressFacts& facts);

@@ -18,11 +18,15 @@ public:
     explicit RawEncoder(const std::string& path) : out_(path) {}
     void frame(const Frame& frame, long long, const Palette&) override {
         out_.write(frame.data(), frame.size());
+        ++encoded_.frames;
+        encoded_.bytes += frame.size();
     }
     void finish() override { out_.commit(); }
+    Encoded encoded() const override { return encoded_; }
 
 private:
     OutputFile out_;
+    Encoded encoded_;
 };
 
 class Y4mEncoder final : public Encoder {
@@ -36,6 +40,7 @@ public:
                                        std::to_string(SCREEN_HEIGHT * scale_) +
                                        " F125875:1796 Ip A5:6 C444 XCOLORRANGE=FULL\n";
             out_.write(header.data(), header.size());
+            encoded_.bytes += header.size();
             auto planes = std::make_shared<Planes>();
             const auto rgb = dac_rgb888(dac);
             for (std::size_t i = 0; i < PALETTE_ENTRIES; ++i) {
@@ -51,6 +56,7 @@ public:
         work_.drain(write_);
         out_.commit();
     }
+    Encoded encoded() const override { return encoded_; }
 
 private:
     // One table a plane: a plane is then one lookup a pixel.
@@ -73,7 +79,12 @@ private:
     OutputFile out_;
     int scale_;
     std::shared_ptr<const Planes> planes_;
-    OrderedWork::Take write_ = [this](std::vector<std::uint8_t>& bytes) { out_.write(bytes.data(), bytes.size()); };
+    Encoded encoded_;
+    OrderedWork::Take write_ = [this](std::vector<std::uint8_t>& bytes) {
+        out_.write(bytes.data(), bytes.size());
+        ++encoded_.frames;
+        encoded_.bytes += bytes.size();
+    };
     OrderedWork work_;  // last: its threads stop before the rest goes
 };
 

@@ -7,6 +7,7 @@
 // callbacks, so a video is complete or absent like every other output. MP4
 // moves its index to the front when done (read back from the same file);
 // to a pipe it is written as fragments instead, and Matroska as a stream.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -73,6 +74,7 @@ public:
 
     void frame(const Frame& frame, long long number, const Palette& dac) override {
         const long long relative = number - settings_.first;
+        given_ = relative + 1;
         if (settings_.fps_num != 0 && relative != gif_image_frame(image_, fps_)) return;  // between samples
         const auto colours = dac_rgb888(dac);
         std::uint32_t* corner = rgb_.data() + static_cast<std::size_t>(rect_.y) * settings_.width + rect_.x;
@@ -91,6 +93,16 @@ public:
         check(avio_flush_checked(), "cannot write");
         release();
         out_.commit();
+    }
+
+    // A packet an image, in the order they are stored (the look-ahead holds
+    // a second or so of them back). Its bytes are counted as the packet
+    // goes to the muxer: Matroska keeps a whole cluster before writing it.
+    Encoded encoded() const override {
+        Encoded e;
+        e.frames = settings_.fps_num == 0 ? packets_ : std::min(gif_image_frame(packets_, fps_), given_);
+        e.bytes = header_bytes_ + packet_bytes_;
+        return e;
     }
 
 private:
@@ -179,6 +191,7 @@ private:
         const int header = avformat_write_header(format_, &muxing);
         av_dict_free(&muxing);
         check(header, "cannot write");
+        header_bytes_ = static_cast<std::uint64_t>(avio_tell(io_));
     }
 
     // Encodes one picture (nullptr: the end) and writes what comes out.
@@ -190,7 +203,10 @@ private:
             check(got, "cannot encode");
             av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
             packet_->stream_index = stream_->index;
+            const int bytes = packet_->size;
             check(av_interleaved_write_frame(format_, packet_), "cannot write");
+            ++packets_;
+            packet_bytes_ += static_cast<std::uint64_t>(bytes);
         }
     }
 
@@ -308,6 +324,8 @@ private:
     std::vector<std::uint32_t> rgb_;  // the whole output picture, letterbox black
     double fps_ = 0;
     long long image_ = 0;
+    long long given_ = 0, packets_ = 0;  // frames given, packets written
+    std::uint64_t header_bytes_ = 0, packet_bytes_ = 0;
     AVFormatContext* format_ = nullptr;
     AVStream* stream_ = nullptr;
     AVCodecContext* codec_ = nullptr;
