@@ -203,6 +203,12 @@ def main():
             proc = start(binary, env, out, err)
             window = find_window(env)
 
+            # The software rasteriser the renderer was tried on (one worker a
+            # core) is gone with its display connection.
+            threads = len(os.listdir(f"/proc/{proc.pid}/task"))
+            if threads > 4:
+                fail(f"{threads} threads to show the picture")
+
             # 1600x1200: 5x across, 6x down, so every pixel is exactly a palette colour.
             shot = resize(window, 1600, 1200, env)
             colours = {pixel(shot, px, py) for py in range(0, 1200, 3) for px in range(0, 1600, 3)}

@@ -93,22 +93,36 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
         w = BASE_W * options.scale;
         h = BASE_H * options.scale;
     }
-    SDL_Window* window = SDL_CreateWindow(
-        "ringzoom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
-    }
-    SDL_SetWindowMinimumSize(window, BASE_W / 2, BASE_H / 2);
+    const auto create_window = [&]() -> SDL_Window* {
+        SDL_Window* made = SDL_CreateWindow(
+            "ringzoom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!made) error = std::string("cannot open a window: ") + SDL_GetError();
+        else SDL_SetWindowMinimumSize(made, BASE_W / 2, BASE_H / 2);
+        return made;
+    };
+    SDL_Window* window = create_window();
+    if (!window) return nullptr;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     const char* forced = std::getenv("RINGZOOM_PRESENT");
     const std::string present = forced ? forced : "";
     SDL_Renderer* renderer = present == "surface" ? nullptr : SDL_CreateRenderer(window, -1, 0);
     if (renderer) keep_gl_drivers_loaded();
     if (renderer && present != "gpu" && draws_in_software(renderer)) {
-        SDL_DestroyRenderer(renderer);  // the window's surface is far cheaper
+        // The window's surface is far cheaper. A software rasteriser keeps
+        // its worker threads (one a core) for as long as the display
+        // connection lasts: the connection the renderer was tried on goes,
+        // and the window is made again on a new one.
+        SDL_DestroyRenderer(renderer);
         renderer = nullptr;
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return nullptr;
+        }
+        window = create_window();
+        if (!window) return nullptr;
     }
     if (!renderer) {
         // SDL would back the window's surface with a GL texture of its own;
