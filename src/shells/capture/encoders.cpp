@@ -5,6 +5,7 @@
 
 #include "vga/dac_colours.hpp"
 #include "vga/picture_scaler.hpp"
+#include "vga/retrace_timing.hpp"
 
 namespace ringzoom {
 
@@ -76,9 +77,9 @@ void rgb_to_yuv420_bt601(const std::uint32_t* rgb, int width, int height, std::u
 }
 
 long long gif_image_frame(long long image, double fps) {
-    // Frames per image at the 25.175 MHz / 359200 refresh; the tiny epsilon
-    // keeps exact multiples (the default, every 2nd frame) on their frame.
-    const double frames_per_image = 25'175'000.0 / 359'200.0 / fps;
+    // Frames per image at the refresh rate; the tiny epsilon keeps exact
+    // multiples (the default, every 2nd frame) on their frame.
+    const double frames_per_image = retrace_timing::REFRESH_HZ / fps;
     return static_cast<long long>(std::floor(image * frames_per_image + 1e-7));
 }
 

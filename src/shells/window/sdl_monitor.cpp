@@ -26,6 +26,19 @@ namespace {
 
 constexpr int BASE_W = 320, BASE_H = 240;  // one unit of the 4:3 picture
 
+#ifdef RINGZOOM_WITH_X11
+// The X11 display and window behind an SDL window; false under another
+// window system.
+bool x11_window_of(SDL_Window* window, Display*& display, Window& x11_window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    x11_window = info.info.x11.window;
+    return true;
+}
+#endif
+
 // Keys that never reach a PC's keyboard buffer on their own.
 bool is_modifier_or_lock(SDL_Scancode key) {
     switch (key) {
@@ -131,10 +144,10 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
         auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, nullptr, nullptr));
         monitor->start_fullscreen_ = options.fullscreen;
 #ifdef RINGZOOM_WITH_X11
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (present != "surface" && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-            monitor->x11_rows_ = X11Rows::open(info.info.x11.display, info.info.x11.window);
+        Display* display = nullptr;
+        Window x11_window = 0;
+        if (present != "surface" && x11_window_of(window, display, x11_window))
+            monitor->x11_rows_ = X11Rows::open(display, x11_window);
 #endif
         if (!monitor->x11_rows_ && !SDL_GetWindowSurface(window)) {
             error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -263,26 +276,25 @@ void SdlMonitor::make_fullscreen_real() {
     // server, a kiosk) nobody answers, and the window keeps its size while
     // SDL draws for the whole display. Then the window is put there itself.
 #ifdef RINGZOOM_WITH_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = nullptr;
+    Window window = 0;
+    if (!x11_window_of(window_, display, window)) return;
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
-    Display* display = info.info.x11.display;
     XWindowAttributes now{};
-    if (!XGetWindowAttributes(display, info.info.x11.window, &now)) return;
+    if (!XGetWindowAttributes(display, window, &now)) return;
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(display, info.info.x11.window, now.root, 0, 0, &x, &y, &child);
+    XTranslateCoordinates(display, window, now.root, 0, 0, &x, &y, &child);
     if (x == bounds.x && y == bounds.y && now.width == bounds.w && now.height == bounds.h) {
         fullscreen_checks_ = 0;  // it is
         return;
     }
     if (!forced_fullscreen_) windowed_ = SDL_Rect{x, y, now.width, now.height};  // to go back to
     forced_fullscreen_ = true;
-    XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+    XMoveResizeWindow(display, window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
                       static_cast<unsigned>(bounds.h));
-    XRaiseWindow(display, info.info.x11.window);
+    XRaiseWindow(display, window);
     XFlush(display);
 #endif
 }
@@ -291,12 +303,12 @@ void SdlMonitor::leave_forced_fullscreen() {
 #ifdef RINGZOOM_WITH_X11
     if (!forced_fullscreen_) return;
     forced_fullscreen_ = false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    XMoveResizeWindow(info.info.x11.display, info.info.x11.window, windowed_.x, windowed_.y,
-                      static_cast<unsigned>(windowed_.w), static_cast<unsigned>(windowed_.h));
-    XFlush(info.info.x11.display);
+    Display* display = nullptr;
+    Window window = 0;
+    if (!x11_window_of(window_, display, window)) return;
+    XMoveResizeWindow(display, window, windowed_.x, windowed_.y, static_cast<unsigned>(windowed_.w),
+                      static_cast<unsigned>(windowed_.h));
+    XFlush(display);
 #endif
 }
 
