@@ -121,8 +121,9 @@ def check_options_and_fullscreen(binary, palette):
             check_exit(proc, out, err, "a key with --scale 2")
 
         # Fullscreen by each software way: the one chosen (X11's rows, which
-        # must be the one chosen here) and the window's surface, forced.
+        # must be the one chosen here), then each forced, no renderer tried.
         for present, said in (("", b"ringzoom: presented with x11\n"),
+                              ("x11", b"ringzoom: presented with x11\n"),
                               ("surface", b"ringzoom: presented with surface\n")):
             run_env = dict(env, RINGZOOM_SAY_PRESENT="1")
             if present:

@@ -119,7 +119,10 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     const char* forced = std::getenv("RINGZOOM_PRESENT");
     const std::string present = forced ? forced : "";
-    SDL_Renderer* renderer = present == "surface" ? nullptr : SDL_CreateRenderer(window, -1, 0);
+    // Forced to a way of its own, the demo draws the picture itself: no
+    // renderer is tried.
+    const bool own_drawing = present == "surface" || present == "x11";
+    SDL_Renderer* renderer = own_drawing ? nullptr : SDL_CreateRenderer(window, -1, 0);
     if (renderer) keep_gl_drivers_loaded();
     if (renderer && present != "gpu" && draws_in_software(renderer)) {
         // The window's surface is far cheaper. A software rasteriser keeps

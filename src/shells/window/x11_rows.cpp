@@ -22,8 +22,8 @@ std::unique_ptr<X11Rows> X11Rows::open(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes) || !attributes.visual) return nullptr;
     const Visual* v = attributes.visual;
-    // TrueColor, or DirectColor (the visual SDL's OpenGL probe may leave the
-    // window with), whose pixels SDL's own surface sends the same way.
+    // TrueColor, or DirectColor (the visual of a window SDL made for OpenGL
+    // on some servers), whose pixels SDL's own surface sends the same way.
     const bool rgb = v->c_class == TrueColor || v->c_class == DirectColor;
     if (attributes.depth != 24 || !rgb || v->red_mask != 0xFF0000 || v->green_mask != 0x00FF00 ||
         v->blue_mask != 0x0000FF)
