@@ -17,7 +17,7 @@ TEST_PACKAGES := python3 xvfb xauth xdotool imagemagick tmux procps clang libcla
 # What the Debian package is made with.
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local
-WEB_PACKAGES := emscripten python3
+WEB_PACKAGES := emscripten python3 nodejs
 # The DOS program: NASM for the start-up stub, GCC's 32-bit mode, Python
 # for the image tool; DOSBox to run it (and xdotool, Xvfb for its tests).
 DOS_PACKAGES := nasm gcc-multilib g++-multilib python3 binutils

@@ -43,6 +43,7 @@ if(RINGZOOM_CAPTURE)
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-icons.py $<TARGET_FILE:ringzoom-capture>
             ${CMAKE_BINARY_DIR}/icons ${icon_sizes}
     DEPENDS ringzoom-capture ${PROJECT_SOURCE_DIR}/scripts/make-icons.py ${PROJECT_SOURCE_DIR}/scripts/png_tools.py
+            ${PROJECT_SOURCE_DIR}/scripts/icon_tools.py
     VERBATIM)
   add_custom_target(ringzoom_icons ALL DEPENDS ${icon_files})
   foreach(size ${icon_sizes})

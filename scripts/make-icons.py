@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 
+from icon_tools import square_icon
 from png_tools import read_indexed_png, write_png
 
 
@@ -18,24 +19,8 @@ def main():
         still = os.path.join(folder, "frame.png")
         subprocess.run([tool, "-o", still, "--start", "300", "-n", "1", "--scale", "2", "-j", "1"], check=True)
         width, height, palette, pixels = read_indexed_png(still)
-    side = height  # the centre square of the 640x400 still
-    left = (width - side) // 2
     for size in sizes:
-        rows = []
-        for y in range(size):
-            y0, y1 = y * side // size, (y + 1) * side // size
-            row = []
-            for x in range(size):
-                x0, x1 = left + x * side // size, left + (x + 1) * side // size
-                total, count = [0, 0, 0], 0
-                for sy in range(y0, max(y1, y0 + 1)):
-                    for sx in range(x0, max(x1, x0 + 1)):
-                        colour = palette[pixels[sy * width + sx]]
-                        for c in range(3):
-                            total[c] += colour[c]
-                        count += 1
-                row.append(tuple(t // count for t in total))
-            rows.append(row)
+        rows = square_icon(width, height, lambda x, y: palette[pixels[y * width + x]], size)
         os.makedirs(os.path.join(out_dir, str(size)), exist_ok=True)
         write_png(os.path.join(out_dir, str(size), "ringzoom.png"), rows)
 

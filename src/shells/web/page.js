@@ -1,96 +1,393 @@
-// The page around the WebAssembly demo: monitor, keyboard and text screen.
-// The demo calls ringzoomPage; window.ringzoom lets tests see what is shown.
-"use strict";
+// The player around the WebAssembly demo: it loads the module (or says why
+// it cannot), gives it a monitor, a keyboard and a text screen, and works
+// like a video player: fullscreen, a link to the frame on screen, an info
+// panel, pause, Play again after the credits.
+//
+// The module's side (web_main.cpp) runs the whole demo once a run; between
+// runs it waits for nextRun(), which the player answers with the frame to
+// start at: 1, or K from #frame=K. After each frame it asks keyWaiting(),
+// and while held() (paused, or the tab hidden) it waits on whileHeld().
+import { keyAction } from "./keys.js";
+import { createMonitor } from "./monitor.js";
 
-(function () {
-  const WIDTH = 320, HEIGHT = 200;
-  const stage = document.getElementById("stage");
-  const canvas = document.getElementById("screen");
-  const text = document.getElementById("text");
-  const fullscreen = document.getElementById("fullscreen");
-  const context = canvas.getContext("2d");
-  const frameCanvas = document.createElement("canvas");
-  frameCanvas.width = WIDTH;
-  frameCanvas.height = HEIGHT;
-  const frameContext = frameCanvas.getContext("2d");
-  const image = frameContext.createImageData(WIDTH, HEIGHT);
+const LAST_FRAME = 2 ** 40;  // as far as ringzoom-capture --start goes
+const CONTROLS_MS = 3000;    // controls stay this long after the pointer moves
+const HINT_MS = 5000;
+const TAP_SLOP_PX = 16;      // a press that moves further is a swipe, not a tap
+// The smallest module with a SIMD instruction (i8x16.popcnt of a splat).
+const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+                                   65, 0, 253, 15, 253, 98, 11]);
 
-  let keyPressed = false;
-  // Copies kept for tests; filled in place, so showing a frame makes no garbage.
-  const shown = { frame: 0, indices: new Uint8Array(WIDTH * HEIGHT), rgb: new Uint32Array(256),
-                  times: [], work: [] };
+const $ = (id) => document.getElementById(id);
+const player = $("player"), stage = $("stage"), box = $("box"), text = $("text"), hint = $("hint");
+const message = $("message"), toast = $("toast"), info = $("info"), controls = $("controls");
+const playButton = $("play"), againButton = $("again"), pauseButton = $("pause"), linkButton = $("link");
+const infoButton = $("info-button"), fullscreenButton = $("fullscreen");
+const testing = window.ringzoomTest || {};  // what a test asked for before the page loaded
 
-  // 4:3 box in the window; backing store a whole multiple of 320x200.
-  function layout() {
-    const w = window.innerWidth, h = window.innerHeight;
-    let boxW = w, boxH = Math.floor(w * 3 / 4);
-    if (boxH > h) { boxH = h; boxW = Math.floor(h * 4 / 3); }
-    const dpr = window.devicePixelRatio || 1;
-    canvas.style.width = boxW + "px";
-    canvas.style.height = boxH + "px";
-    const kx = Math.max(1, Math.ceil(boxW * dpr / WIDTH)), ky = Math.max(1, Math.ceil(boxH * dpr / HEIGHT));
-    if (canvas.width !== WIDTH * kx || canvas.height !== HEIGHT * ky) {
-      canvas.width = WIDTH * kx;
-      canvas.height = HEIGHT * ky;
-    }
-    draw();
+let state = "loading";  // loading, running, ended, failed
+let keyPressed = false;
+let paused = false;
+let monitor = null;
+let wasm = null;         // the module's exports
+let startRun = null;     // answers the module's nextRun()
+let heldWaiters = [];
+let shownFrame = 0;
+const shown = { indices: new Uint8Array(64000), rgb: new Uint32Array(256), times: [], work: [], hashes: [] };
+
+// ---- Messages -------------------------------------------------------------
+
+function fail(why) {
+  if (state === "failed") return;
+  state = "failed";
+  message.classList.remove("note");
+  message.textContent = why;
+  message.hidden = false;
+  hint.hidden = true;
+  update();
+}
+
+let noteTimer = 0;
+function note(what) {
+  message.classList.add("note");
+  message.textContent = what;
+  message.hidden = false;
+  clearTimeout(noteTimer);
+  noteTimer = setTimeout(() => { if (state !== "failed") message.hidden = true; }, 10000);
+}
+
+let toastTimer = 0;
+function say(what, ms = 4000) {
+  toast.textContent = what;
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => { toast.textContent = ""; }, ms);
+}
+
+// ---- Which frame: #frame=K ------------------------------------------------
+
+function requestedFrame() {
+  let hash = location.hash.slice(1);
+  try { hash = decodeURIComponent(hash); } catch { /* kept as it is */ }
+  const match = /^frame=(.*)$/s.exec(hash);
+  if (!match) return { frame: 1 };
+  const value = match[1];
+  if (/^[0-9]{1,14}$/.test(value) && Number(value) >= 1 && Number(value) <= LAST_FRAME) return { frame: Number(value) };
+  const shownValue = value.length > 24 ? `${value.slice(0, 24)}…` : value;
+  return { frame: 1, bad: `#frame=${shownValue} is not a frame from 1 to ${LAST_FRAME}: starting at frame 1.` };
+}
+
+function linkToFrame(frame) {
+  const url = new URL(location.href);
+  url.hash = `frame=${frame}`;
+  return url.href;
+}
+
+// ---- Runs -----------------------------------------------------------------
+
+let hintTimer = 0;
+function begin(first) {
+  if (!startRun) return;
+  const go = startRun;
+  startRun = null;
+  keyPressed = false;
+  state = "running";
+  againButton.hidden = true;
+  hint.hidden = false;
+  hint.classList.remove("gone");
+  clearTimeout(hintTimer);
+  hintTimer = setTimeout(() => hint.classList.add("gone"), HINT_MS);
+  update();
+  wakeControls();
+  go(first);
+}
+
+function held() { return paused || document.hidden; }
+
+function releaseHeld() {
+  if (held() && !keyPressed) return;
+  const waiters = heldWaiters;
+  heldWaiters = [];
+  for (const resume of waiters) resume();
+}
+
+function press() {  // the demo's key press
+  keyPressed = true;
+  releaseHeld();
+}
+
+function setPaused(value) {
+  paused = value;
+  update();
+  releaseHeld();
+  wakeControls();
+}
+
+// What the module calls.
+const pageSide = {
+  modeChanged(mode) {
+    const graphics = mode === 0x13;
+    monitor.element.hidden = !graphics;
+    text.hidden = graphics;
+    if (graphics) monitor.blank();
+  },
+  showFrame(frame, indices, rgb) {
+    monitor.show(indices, rgb);
+    shownFrame = frame;
+    shown.indices.set(indices);
+    shown.rgb.set(rgb);
+    shown.times.push(performance.now());
+    if (shown.times.length > 2000) shown.times.shift();
+    if (testing.record) shown.hashes.push([frame, fnv1a(indices)]);
+  },
+  keyWaiting: () => keyPressed,
+  held,
+  whileHeld: () => new Promise((resume) => { heldWaiters.push(resume); }),
+  nextRun() {
+    return new Promise((resolve) => {
+      startRun = resolve;
+      if (state === "loading") firstRun();
+    });
+  },
+  runEnded() {
+    state = "ended";
+    hint.hidden = true;
+    againButton.hidden = false;
+    update();
+    wakeControls();
+  },
+  frameWork(milliseconds) {
+    shown.work.push(milliseconds);
+    if (shown.work.length > 2000) shown.work.shift();
+  },
+  clearText() { text.textContent = ""; },
+  print(s) { text.textContent += s; },
+};
+
+function firstRun() {
+  const kind = new URLSearchParams(location.search).get("monitor");
+  try {
+    monitor = createMonitor($("screen"), { kind: kind === "webgl" || kind === "canvas" ? kind : "auto", taps });
+  } catch (error) {
+    fail(`ringzoom cannot draw in this browser: ${error.message}`);
+    return;
   }
+  const { frame, bad } = requestedFrame();
+  if (bad) note(bad);
+  if (matchMedia("(prefers-reduced-motion: reduce)").matches) paused = true;
+  begin(frame);
+}
 
-  function draw() {
-    context.imageSmoothingEnabled = false;
-    context.drawImage(frameCanvas, 0, 0, canvas.width, canvas.height);
+// The window's scaler taps for one axis, from the module (see monitor.js).
+function taps(source, output) {
+  const at = wasm.ringzoom_picture_taps(source, output);
+  return new Uint16Array(wasm.memory.buffer, at, output * 3).slice();
+}
+
+function fnv1a(bytes) {  // 32-bit FNV-1a, for tests that compare frames
+  let h = 0x811c9dc5;
+  for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193);
+  return h >>> 0;
+}
+
+// ---- Loading --------------------------------------------------------------
+
+class LoadError extends Error {}
+
+async function instantiate(imports) {
+  const url = new URL("ringzoom.wasm", import.meta.url);
+  let response;
+  try {
+    response = await fetch(url);
+  } catch (error) {
+    throw new LoadError(`Could not load ringzoom.wasm (${error.message}). Is the network down?`);
   }
+  if (!response.ok)
+    throw new LoadError(`Could not load ringzoom.wasm: the server answered ${response.status} ${response.statusText}`.trim() + ".");
+  const type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
+  if (type !== "application/wasm")
+    throw new LoadError(`Could not load ringzoom.wasm: the server sends it as ${type || "a file of no type"}, ` +
+                        "where it must be application/wasm.");
+  try {
+    if (WebAssembly.instantiateStreaming) return await WebAssembly.instantiateStreaming(response, imports);
+    return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+  } catch (error) {
+    throw new LoadError(`Could not start ringzoom.wasm (${error.message}).`);
+  }
+}
 
-  window.addEventListener("resize", layout);
-  window.addEventListener("keydown", (event) => {
-    keyPressed = true;  // any key ends the demo; none is passed on
+function missingFeature() {
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function")
+    return "This browser runs no WebAssembly (it is missing or turned off), which ringzoom needs.";
+  if (!WebAssembly.validate(SIMD_PROBE))
+    return "This browser's WebAssembly has no SIMD, which ringzoom needs: Chrome 91, Firefox 89, " +
+           "Safari 16.4 and later have it.";
+  return null;
+}
+
+async function load() {
+  const missing = missingFeature();
+  if (missing) return fail(missing);
+  let createRingzoom;
+  try {
+    ({ default: createRingzoom } = await import("./ringzoom.js"));
+  } catch (error) {
+    return fail(`Could not load ringzoom.js (${error.message}).`);
+  }
+  createRingzoom({
+    page: pageSide,
+    instantiateWasm(imports, receive) {
+      instantiate(imports).then(({ instance, module }) => {
+        wasm = instance.exports;
+        receive(instance, module);
+      }, (error) => fail(error instanceof LoadError ? error.message : `Could not start ringzoom.wasm (${error.message}).`));
+      return {};
+    },
+    print() {},
+    printErr: (s) => console.warn(s),
+    onAbort: (what) => fail(`ringzoom stopped: ${what}`),
+  }).catch((error) => fail(`ringzoom stopped: ${error.message || error}`));
+}
+
+// ---- Controls -------------------------------------------------------------
+
+function update() {
+  const running = state === "running";
+  pauseButton.hidden = linkButton.hidden = !running;
+  pauseButton.classList.toggle("paused", paused);
+  const label = paused ? "Play" : "Pause";
+  pauseButton.setAttribute("aria-label", label);
+  pauseButton.title = label;
+  playButton.hidden = !(running && paused);
+  const full = Boolean(fullscreenElement());
+  fullscreenButton.setAttribute("aria-label", full ? "Leave fullscreen" : "Fullscreen");
+  fullscreenButton.title = full ? "Leave fullscreen (Alt+Enter)" : "Fullscreen (Alt+Enter)";
+}
+
+let sleepTimer = 0;
+function wakeControls() {
+  player.classList.add("awake");
+  clearTimeout(sleepTimer);
+  sleepTimer = setTimeout(sleepControls, CONTROLS_MS);
+}
+function sleepControls() {
+  const keep = state !== "running" || paused || !info.hidden || controls.matches(":hover") ||
+               controls.querySelector(":focus-visible");
+  if (keep) wakeControls();
+  else player.classList.remove("awake");
+}
+
+const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+function toggleFullscreen() {
+  if (fullscreenElement()) {
+    (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+    return;
+  }
+  const request = player.requestFullscreen || player.webkitRequestFullscreen;
+  if (!request) return;
+  const done = request.call(player);
+  if (done && done.catch) done.catch((error) => say(`Fullscreen was refused (${error.message}).`));
+}
+if (!(document.fullscreenEnabled || document.webkitFullscreenEnabled)) fullscreenButton.hidden = true;
+document.addEventListener("fullscreenchange", update);
+document.addEventListener("webkitfullscreenchange", update);
+
+async function copyLink() {
+  const url = linkToFrame(shownFrame || 1);
+  try {
+    await navigator.clipboard.writeText(url);
+    say(`Link to frame ${shownFrame} copied.`);
+  } catch {
+    say(url, 15000);  // no clipboard: the link itself, to select and copy
+  }
+}
+
+function openInfo() {
+  info.hidden = false;
+  infoButton.setAttribute("aria-expanded", "true");
+  $("info-close").focus();
+  wakeControls();
+}
+function closeInfo() {
+  info.hidden = true;
+  infoButton.setAttribute("aria-expanded", "false");
+  infoButton.focus();
+}
+
+pauseButton.addEventListener("click", () => setPaused(!paused));
+playButton.addEventListener("click", () => setPaused(false));
+linkButton.addEventListener("click", copyLink);
+infoButton.addEventListener("click", () => (info.hidden ? openInfo() : closeInfo()));
+$("info-close").addEventListener("click", closeInfo);
+fullscreenButton.addEventListener("click", toggleFullscreen);
+againButton.addEventListener("click", () => {
+  if (location.hash) history.replaceState(null, "", location.pathname + location.search);
+  begin(1);
+});
+controls.addEventListener("focusin", wakeControls);
+
+// ---- Keys, taps, pointer --------------------------------------------------
+
+const isControl = (element) => Boolean(element && element.closest && element.closest("button, a, input, select, textarea"));
+
+window.addEventListener("keydown", (event) => {
+  const action = keyAction(event, {
+    running: state === "running", onControl: isControl(document.activeElement), panelOpen: !info.hidden,
+  });
+  if (action === "end") {
     event.preventDefault();
+    press();
+  } else if (action === "fullscreen") {
+    event.preventDefault();
+    if (!event.repeat) toggleFullscreen();
+  } else if (event.key === "Escape" && !info.hidden) {
+    closeInfo();
+  }
+  if (event.key === "Tab") wakeControls();
+});
+
+// A tap, a pen press or a click on the picture is the demo's key press; one
+// on the border shows the controls. A press that moves is a swipe: nothing.
+let down = null;
+stage.addEventListener("pointerdown", (event) => {
+  if (!event.isPrimary || event.button !== 0) return;
+  down = { x: event.clientX, y: event.clientY, onPicture: box.contains(event.target) };
+});
+stage.addEventListener("pointerup", (event) => {
+  if (!down || !event.isPrimary) return;
+  const { x, y, onPicture } = down;
+  down = null;
+  if (Math.hypot(event.clientX - x, event.clientY - y) > TAP_SLOP_PX) return;
+  if (!info.hidden) closeInfo();
+  else if (onPicture && state === "running" && !isControl(event.target)) press();
+  else wakeControls();
+});
+stage.addEventListener("pointercancel", () => { down = null; });
+player.addEventListener("pointermove", (event) => {
+  if (event.pointerType === "mouse" && (event.movementX || event.movementY)) wakeControls();
+});
+player.addEventListener("contextmenu", (event) => { if (state === "running") event.preventDefault(); });
+document.addEventListener("visibilitychange", releaseHeld);
+
+// ---- What tests (and the curious) can read --------------------------------
+
+window.ringzoom = {
+  state: () => state,
+  paused: () => paused,
+  frame: () => shownFrame,
+  monitor: () => (monitor ? monitor.kind : null),
+  read: () => monitor.read(),
+  indices: () => shown.indices,
+  rgb: () => shown.rgb,
+  presentTimes: () => shown.times.slice(),
+  frameWork: () => shown.work.slice(),
+  hashes: () => shown.hashes.slice(),
+  text: () => text.textContent,
+};
+
+update();
+load();
+if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  window.addEventListener("load", () => {
+    navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`ringzoom works online only: ${error.message}`));
   });
-  fullscreen.addEventListener("click", () => {
-    fullscreen.blur();
-    if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen().catch(() => {});
-  });
-
-  window.ringzoomPage = {
-    modeChanged(mode) {
-      const graphics = mode === 0x13;
-      canvas.hidden = !graphics;
-      text.hidden = graphics;
-      fullscreen.hidden = !graphics;
-      if (graphics) layout();
-    },
-    showFrame(frameNumber, rgba) {
-      image.data.set(rgba);
-      frameContext.putImageData(image, 0, 0);
-      draw();
-      shown.frame = frameNumber;
-      shown.times.push(performance.now());
-      if (shown.times.length > 2000) shown.times.shift();
-    },
-    recordIndices(indices, rgb) {  // views into the WebAssembly memory
-      shown.indices.set(indices);
-      shown.rgb.set(rgb);
-    },
-    frameWork(milliseconds) {
-      shown.work.push(milliseconds);
-      if (shown.work.length > 2000) shown.work.shift();
-    },
-    keyWaiting() { return keyPressed; },
-    clearText() { text.textContent = ""; },
-    print(s) { text.textContent += s; },
-  };
-
-  // What tests (and the curious) can read.
-  window.ringzoom = {
-    frame: () => shown.frame,
-    indices: () => shown.indices,
-    rgb: () => shown.rgb,
-    presentTimes: () => shown.times.slice(),
-    frameWork: () => shown.work.slice(),
-    text: () => text.textContent,
-    frameCanvas,
-  };
-
-  window.Module = { print: () => {}, printErr: (s) => console.warn(s) };
-})();
+}

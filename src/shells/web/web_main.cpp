@@ -1,49 +1,103 @@
 // ringzoom in a web page: the demo's own driver, compiled to WebAssembly,
-// with the page (page.js) as monitor, keyboard and text screen. The frame
-// loop sleeps between retraces with emscripten_sleep (Asyncify), on absolute
-// deadlines from performance.now().
+// with the page (page.js) as monitor, keyboard and text screen.
+//
+// The page calls the tune: it says when a run starts and at which frame
+// (the player's #frame=K, Play again), and when the frame loop is held (the
+// player paused, the tab hidden). Each run is the whole demo, start-up to
+// credits, by run_demo; a late start picks the loop up where frame K-1 left
+// it (driver/seek.hpp), so frame K is what every run through all the frames
+// before it shows. The frame loop sleeps between retraces with
+// emscripten_sleep (Asyncify), on absolute deadlines from performance.now().
 #include <emscripten.h>
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "driver/demo.hpp"
-#include "vga/virtual_vga.hpp"
+#include "driver/seek.hpp"
 #include "vga/dac_colours.hpp"
+#include "vga/picture_scaler.hpp"
+#include "vga/virtual_vga.hpp"
 
-// The page's side (page.js provides window.ringzoomPage).
-EM_JS(void, page_mode_changed, (int mode), { ringzoomPage.modeChanged(mode); });
-EM_JS(void, page_show_frame, (int frame_number, const std::uint32_t* rgba, int pixels),
-      { ringzoomPage.showFrame(frame_number, HEAPU8.subarray(rgba, rgba + pixels * 4)); });
-EM_JS(void, page_record_indices, (const std::uint8_t* indices, int count, const std::uint32_t* rgb),
-      { ringzoomPage.recordIndices(HEAPU8.subarray(indices, indices + count), HEAPU32.subarray(rgb >> 2, (rgb >> 2) + 256)); });
-EM_JS(int, page_key_waiting, (), { return ringzoomPage.keyWaiting() ? 1 : 0; });
-EM_JS(void, page_frame_work, (double milliseconds), { ringzoomPage.frameWork(milliseconds); });
-EM_JS(void, page_clear_text, (), { ringzoomPage.clearText(); });
-EM_JS(void, page_print, (const char* text, int length),
-      { ringzoomPage.print(UTF8ToString(text, length)); });
+// The page's side: the object page.js hands to the module as `page`.
+EM_JS(void, page_mode_changed, (int mode), { Module.page.modeChanged(mode); });
+EM_JS(void, page_show_frame, (double frame_number, const std::uint8_t* indices, const std::uint32_t* rgb), {
+    Module.page.showFrame(frame_number, HEAPU8.subarray(indices, indices + 64000),
+                          HEAPU32.subarray(rgb >> 2, (rgb >> 2) + 256));
+});
+EM_JS(int, page_key_waiting, (), { return Module.page.keyWaiting() ? 1 : 0; });
+EM_JS(int, page_held, (), { return Module.page.held() ? 1 : 0; });
+EM_ASYNC_JS(void, page_while_held, (), { await Module.page.whileHeld(); });
+EM_ASYNC_JS(double, page_next_run, (), { return await Module.page.nextRun(); });
+EM_JS(void, page_run_ended, (int status), { Module.page.runEnded(status); });
+EM_JS(void, page_frame_work, (double milliseconds), { Module.page.frameWork(milliseconds); });
+EM_JS(void, page_clear_text, (), { Module.page.clearText(); });
+EM_JS(void, page_print, (const char* text, int length), { Module.page.print(UTF8ToString(text, length)); });
 
 namespace {
 
 using namespace ringzoom;
 
+// performance.now(), less the time the page held the loop: a paused or
+// hidden page picks the timeline up where it left it, with no rush of
+// frames to catch up.
+class PageClock final : public Clock {
+public:
+    std::int64_t now_ns() override { return static_cast<std::int64_t>((emscripten_get_now() - held_ms_) * 1e6); }
+    void sleep_until_ns(std::int64_t deadline_ns) override {
+        const std::int64_t delay_ns = deadline_ns - now_ns();
+        // Always yield, so the page stays responsive even when running late.
+        emscripten_sleep(delay_ns > 0 ? static_cast<unsigned>((delay_ns + 999'999) / 1'000'000) : 0);
+    }
+    void hold() {
+        const double from = emscripten_get_now();
+        page_while_held();
+        held_ms_ += emscripten_get_now() - from;
+    }
+
+private:
+    double held_ms_ = 0;
+};
+
 class PageShell final : public Monitor, public DosServices, public FrameObserver {
 public:
-    void mode_changed(const VirtualVga& vga) override { page_mode_changed(vga.mode()); }
+    PageShell(VirtualVga& vga, PageClock& clock) : vga_(vga), clock_(clock) {}
 
+    // The next run's first frame is `first` (1: from the start).
+    void start_at(long long first) {
+        shown_ = first - 1;
+        presented_ = false;
+        sent_ = -1;
+        frame_start_ms_ = 0;
+    }
+
+    void mode_changed(const VirtualVga& vga) override {
+        sent_ = -1;
+        page_mode_changed(vga.mode());
+    }
+
+    // A frame goes to the page once, when it is new (or the DAC changed);
+    // the page keeps showing it through the refreshes that follow.
     void scan_out(const VirtualVga& vga) override {
-        const auto rgb = dac_rgb888(vga.dac());
-        for (std::size_t i = 0; i < FRAME_BYTES; ++i) {
-            const std::uint32_t c = rgb[vga.window()[i]];
-            // Canvas pixels are RGBA bytes: 0xAABBGGRR as a little-endian word.
-            rgba_[i] = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-        }
-        page_record_indices(vga.window().data(), FRAME_BYTES, rgb.data());
-        page_show_frame(static_cast<int>(presented_), rgba_, FRAME_BYTES);
+        if (!presented_) return;  // nothing of this run yet: the page shows black
+        if (sent_ == shown_ && vga.dac() == sent_dac_) return;
+        sent_ = shown_;
+        sent_dac_ = vga.dac();
+        rgb_ = dac_rgb888(vga.dac());
+        page_show_frame(static_cast<double>(shown_), vga.window().data(), rgb_.data());
     }
 
     void clear_text_screen() override { page_clear_text(); }
     void print(std::string_view text) override { page_print(text.data(), static_cast<int>(text.size())); }
+
     bool key_waiting() override {
+        if (page_held() && page_key_waiting() == 0) {
+            // The monitor keeps showing what the loop presented last.
+            scan_out(vga_);
+            clock_.hold();
+        }
         const bool waiting = page_key_waiting() != 0;
         frame_start_ms_ = emscripten_get_now();  // the next frame starts now
         return waiting;
@@ -53,22 +107,56 @@ public:
     // times each frame's computation (motion, rings, copy, rotozoom).
     void observe(Stage stage, const Frame&) override {
         if (stage == Stage::rotozoom && frame_start_ms_ > 0) page_frame_work(emscripten_get_now() - frame_start_ms_);
-        if (stage == Stage::shown) ++presented_;
+        if (stage == Stage::shown) {
+            ++shown_;
+            presented_ = true;
+        }
     }
 
 private:
-    std::uint32_t rgba_[FRAME_BYTES];
-    long long presented_ = 0;
+
+    VirtualVga& vga_;
+    PageClock& clock_;
+    long long shown_ = 0;  // the frame in display memory (its number from 1)
+    bool presented_ = false;  // by this run
+    long long sent_ = -1;
+    Palette sent_dac_{};
+    std::array<std::uint32_t, PALETTE_ENTRIES> rgb_{};
     double frame_start_ms_ = 0;
 };
 
 }  // namespace
 
+// The window's scaler, one axis: for each of `output` pixels the two source
+// pixels it blends and the weight (of 256) of the second, three numbers a
+// pixel. The page's GPU monitor draws the window's picture from these.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint16_t* ringzoom_picture_taps(int source, int output) {
+    static std::vector<std::uint16_t> numbers;
+    numbers.clear();
+    if (source < 1 || source > 4096 || output < 1 || output > 32768) return nullptr;
+    for (const PictureScaler::Tap& t : PictureScaler::taps(source, output)) {
+        numbers.push_back(t.first);
+        numbers.push_back(t.second);
+        numbers.push_back(t.weight);
+    }
+    return numbers.data();
+}
+
 int main() {
-    static MonotonicClock clock;
+    static PageClock clock;
     static VirtualVga vga(clock);
-    static PageShell shell;
+    static PageShell shell(vga, clock);
     vga.attach(&shell);
     MallocHeap heap;
-    return run_demo(vga, shell, heap, &shell);
+    for (;;) {
+        const long long first = std::max(1LL, static_cast<long long>(page_next_run()));
+        std::unique_ptr<LoopState> state;
+        if (first > 1) {
+            state = std::make_unique<LoopState>();
+            loop_state_after(first - 1, *state);
+        }
+        shell.start_at(first);
+        const int status = run_demo(vga, shell, heap, &shell, state.get());
+        page_run_ended(status);
+    }
 }
