@@ -31,7 +31,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window install uninstall deb
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-web install uninstall deb
 
 all: build
 
@@ -118,6 +118,11 @@ bench: build
 # The window's cost under Xvfb, each size and present path.
 bench-window: deps-test build
 	python3 bench/window_cpu.py $(BUILD_DIR)/ringzoom
+
+# The web page's cost against the browser's floor page, side by side
+# (headless at 1920x1080, headful under Xvfb at 3840x2160).
+bench-web: web web-test-deps
+	node bench/web_cpu.mjs $(WEB_DIR)
 
 # The capture tool on one core and on all (-j 8: JOBS=8).
 bench-capture: build

@@ -1,7 +1,9 @@
 // The virtual VGA: DAC ports, mode sets, retrace timing and the two-loop wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "effects/palette.hpp"
 #include "vga/display.hpp"
@@ -147,6 +149,40 @@ TEST(WaitRetrace, ASlowScanOutDoesNotHideTheEndOfThePulse) {
         wait_retrace(vga);
         ASSERT_EQ(clock.now_ns(), retrace_start_ns(frame + 1) + 200'000) << frame;
     }
+}
+
+TEST(Monitor, SeesEveryFrameWhenWakeUpsComeEarly) {
+    // A browser's timers and its coarse clock can end a sleep a little
+    // before the retrace the program then reads as begun: the frame it
+    // presents is still the one the monitor shows at that refresh.
+    class EarlyClock final : public Clock {
+    public:
+        std::int64_t now_ns() override { return now_; }
+        void sleep_until_ns(std::int64_t deadline) override { now_ = std::max(now_, deadline - 300'000); }
+        void work(std::int64_t ns) { now_ += ns; }
+
+    private:
+        std::int64_t now_ = 0;
+    } clock;
+    struct Frames : Monitor {
+        std::vector<int> shown;
+        void mode_changed(const VirtualVga&) override {}
+        void scan_out(const VirtualVga& vga) override { shown.push_back(vga.window()[0]); }
+    } monitor;
+    VirtualVga vga(clock);
+    vga.attach(&monitor);
+    set_video_mode(vga, VirtualVga::MODE_13H);
+    Frame f{};
+    for (int frame = 1; frame <= 200; ++frame) {
+        clock.work(200'000);  // the frame's computation, shorter than the early wake
+        wait_retrace(vga);
+        f.fill(static_cast<std::uint8_t>(frame));
+        present_frame(vga, f);
+    }
+    clock.work(200'000);
+    wait_retrace(vga);
+    ASSERT_EQ(monitor.shown.size(), 201u);
+    for (int i = 0; i < 201; ++i) ASSERT_EQ(monitor.shown[static_cast<std::size_t>(i)], i) << i;
 }
 
 TEST(WaitRetrace, AFrameThatOverrunsWaitsForTheFollowingRetrace) {

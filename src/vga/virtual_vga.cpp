@@ -1,5 +1,7 @@
 #include "vga/virtual_vga.hpp"
 
+#include <algorithm>
+
 #include "vga/retrace_timing.hpp"
 
 namespace ringzoom {
@@ -40,14 +42,23 @@ void VirtualVga::out(std::uint16_t port, std::uint8_t value) {
 
 std::uint8_t VirtualVga::in(std::uint16_t port) {
     if (port != INPUT_STATUS_1_PORT) return 0xFF;
-    const std::int64_t t = status_sample_ns_ ? *status_sample_ns_ : clock_.now_ns();
+    const std::int64_t t = status_sample_ns_ ? *status_sample_ns_ : seen_now_ns();
     status_sample_ns_.reset();
     last_read_ns_ = t;
     return retrace_timing::in_vertical_retrace(t) ? VRETRACE_BIT : 0;
 }
 
+std::int64_t VirtualVga::seen_now_ns() {
+    const std::int64_t now = clock_.now_ns();
+    return last_read_ns_ ? std::max(now, *last_read_ns_) : now;
+}
+
 void VirtualVga::scan_out_once_per_refresh() {
-    const std::int64_t refresh = retrace_timing::refresh_at_ns(clock_.now_ns());
+    // The refresh the program is in: the frame it presented after reading
+    // a retrace is that refresh's, also when the sleep ended a little early.
+    std::int64_t t = seen_now_ns();
+    if (status_sample_ns_) t = std::max(t, *status_sample_ns_);
+    const std::int64_t refresh = retrace_timing::refresh_at_ns(t);
     if (monitor_ && mode_ == MODE_13H && refresh != last_scanned_refresh_) {
         last_scanned_refresh_ = refresh;
         monitor_->scan_out(*this);

@@ -60,6 +60,11 @@ public:
 
 private:
     void scan_out_once_per_refresh();
+    // Now, as the program sees it: never before a status it has read. A
+    // sleep may end a little before its deadline (a browser's timers and
+    // coarse clock), yet the status was read as of the deadline; time read
+    // afterwards must not run back from it.
+    std::int64_t seen_now_ns();
 
     Clock& clock_;
     Monitor* monitor_ = nullptr;

@@ -251,8 +251,8 @@ async function load() {
 // ---- Controls -------------------------------------------------------------
 
 function update() {
-  const running = state === "running";
-  pauseButton.hidden = linkButton.hidden = !running;
+  const running = state === "running", over = state === "ended" || state === "failed";
+  pauseButton.hidden = linkButton.hidden = over;  // kept while loading: no shift when it starts
   pauseButton.classList.toggle("paused", paused);
   const label = paused ? "Play" : "Pause";
   pauseButton.setAttribute("aria-label", label);
@@ -292,10 +292,10 @@ document.addEventListener("fullscreenchange", update);
 document.addEventListener("webkitfullscreenchange", update);
 
 async function copyLink() {
-  const url = linkToFrame(shownFrame || 1);
+  const frame = shownFrame || 1, url = linkToFrame(frame);
   try {
     await navigator.clipboard.writeText(url);
-    say(`Link to frame ${shownFrame} copied.`);
+    say(`Link to frame ${frame} copied.`);
   } catch {
     say(url, 15000);  // no clipboard: the link itself, to select and copy
   }

@@ -1,0 +1,98 @@
+// What the browser tests and the web benchmark share: Debian's Chromium
+// through playwright-core, a static server for the page's folder (with
+// hooks to break it), and a list of failed checks.
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+export { chromium };
+
+export const TYPES = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+  ".png": "image/png", ".ico": "image/x-icon", ".webmanifest": "application/manifest+json",
+};
+
+// Without the background-networking flags Chromium keeps trying hosts this
+// machine cannot reach.
+export const CHROMIUM_ARGS = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                              "--disable-component-update", "--disable-sync"];
+
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(":")) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(dir, name);
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error("no chromium on PATH (set CHROMIUM)");
+}
+
+export function launch(options = {}) {
+  return chromium.launch({ executablePath: findChromium(), ...options, args: [...CHROMIUM_ARGS, ...(options.args || [])] });
+}
+
+// Serves `dir` under `prefix`. `answer(name, response)` may answer a file
+// itself (return true): a test breaks the page that way. `extra` maps more
+// names to bodies of their own.
+export async function serveFolder(dir, { prefix = "/", answer = () => false, extra = {} } = {}) {
+  const requests = [];
+  const server = createServer(async (req, res) => {
+    const url = new URL(req.url, "http://localhost");
+    requests.push(url.pathname);
+    if (!url.pathname.startsWith(prefix)) {
+      res.writeHead(404).end();
+      return;
+    }
+    const name = url.pathname.slice(prefix.length) || "index.html";
+    if (answer(name, res)) return;
+    try {
+      const body = name in extra ? extra[name] : await readFile(path.join(dir, path.basename(name)));
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "application/octet-stream",
+                           "Cache-Control": "no-cache" }).end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    base: `http://127.0.0.1:${server.address().port}${prefix}`,
+    requests,
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+// Checks that do not stop the test: each failure is a line at the end.
+export class Checks {
+  constructor(name) {
+    this.name = name;
+    this.problems = [];
+  }
+  ok(condition, message) {
+    if (!condition) this.problems.push(message);
+    return condition;
+  }
+  finish() {
+    for (const p of this.problems) console.log("FAIL:", p);
+    console.log(this.problems.length ? `${this.name}: ${this.problems.length} failed` : `${this.name}: ok`);
+    process.exitCode = this.problems.length ? 1 : 0;
+  }
+}
+
+// Errors the page reports: console errors, uncaught exceptions, failed requests.
+export function collectErrors(page) {
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
+  return errors;
+}
+
+// 32-bit FNV-1a, as the page's test hook computes it.
+export function fnv1a(bytes) {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193);
+  return h >>> 0;
+}

@@ -1,0 +1,348 @@
+// The web page as a player, in headless Chromium: what each key, tap and
+// control does; the hint and the controls coming and going; pause, the
+// hidden tab, reduced motion; the link to a frame; the messages when it
+// cannot run; offline after one visit; what the page gives the web (icons,
+// manifest, description).
+//
+//   node player_test.mjs WEB_DIR
+import { mkdtempSync, rmSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { CHROMIUM_ARGS, Checks, chromium, collectErrors, findChromium, launch, serveFolder } from "./harness.mjs";
+
+const [webDir] = process.argv.slice(2);
+const checks = new Checks("player test");
+
+// What a failure case serves instead of the real file.
+let breakage = null;
+const site = await serveFolder(webDir, {
+  prefix: "/demo/",
+  answer: (name, res) => (breakage ? breakage(name, res) : false),
+});
+const browser = await launch();
+
+async function open({ where = "", init = null, ...options } = {}) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, ...options });
+  if (init) await context.addInitScript(init);
+  await context.addInitScript(() => { window.ringzoomTest = { record: true }; });
+  const page = await context.newPage();
+  const errors = collectErrors(page);
+  await page.goto(site.base + where);
+  return { page, context, errors };
+}
+const running = (page, frames = 3) =>
+  page.waitForFunction((n) => window.ringzoom && window.ringzoom.state() === "running" && window.ringzoom.frame() >= n,
+                       frames, { timeout: 60000 });
+const frameNow = (page) => page.evaluate(() => window.ringzoom.frame());
+
+// Each key event, the way the page handled it: prevented or not, the
+// demo's state after it, fullscreen, the focused element.
+async function press(page, key) {
+  await page.evaluate(() => {
+    window.lastKey = null;
+    if (!window.keyWatch) {
+      window.keyWatch = true;  // after the page's own listener: sees what it did
+      window.addEventListener("keydown", (e) => { window.lastKey = { key: e.key, prevented: e.defaultPrevented }; });
+    }
+  });
+  await page.keyboard.press(key);
+  await page.waitForTimeout(150);
+  return page.evaluate(() => ({
+    prevented: window.lastKey ? window.lastKey.prevented : null,
+    state: window.ringzoom.state(),
+    fullscreen: document.fullscreenElement ? document.fullscreenElement.id : null,
+    focus: document.activeElement ? document.activeElement.id : null,
+  }));
+}
+
+try {
+  // ---- Keys: a table of what must happen --------------------------------
+  {
+    const { page, errors } = await open();
+    await running(page);
+    const table = [
+      // key, prevented, state after, what else
+      ["Shift", false, "running"],
+      ["Control", false, "running"],
+      ["Alt", false, "running"],
+      ["Meta", false, "running"],
+      ["CapsLock", false, "running"],
+      ["Control+r", false, "running"],
+      ["Control+Equal", false, "running"],
+      ["Alt+ArrowLeft", false, "running"],
+      ["F5", false, "running"],
+      ["F11", false, "running"],
+      ["F12", false, "running"],
+      ["Alt+Enter", true, "running", (r) => r.fullscreen === "player"],
+      ["Alt+Enter", true, "running", (r) => r.fullscreen === null],
+      ["Tab", false, "running", (r) => r.focus === "pause"],
+      ["Tab", false, "running", (r) => r.focus === "link"],
+      ["Shift+Tab", false, "running", (r) => r.focus === "pause"],
+      ["Space", false, "running", () => page.evaluate(() => window.ringzoom.paused())],  // works the focused Pause
+      ["Enter", false, "running", () => page.evaluate(() => !window.ringzoom.paused())],  // and Play again
+    ];
+    for (const [key, prevented, state, also] of table) {
+      const r = await press(page, key);
+      checks.ok(r.prevented === prevented && r.state === state,
+                `${key}: prevented ${r.prevented}, state ${r.state}; wanted ${prevented}, ${state}`);
+      if (also) checks.ok(await also(r), `${key}: ${JSON.stringify(r)}`);
+    }
+    // The info button by keyboard: Enter opens the panel, the demo's keys
+    // go to it (Escape closes it, and the focus goes back).
+    await page.focus("#info-button");
+    let r = await press(page, "Enter");
+    checks.ok(r.state === "running" && await page.isVisible("#info"), `Enter on the info button: ${JSON.stringify(r)}`);
+    r = await press(page, "q");
+    checks.ok(r.state === "running" && r.prevented === false, `q with the info panel open: ${JSON.stringify(r)}`);
+    r = await press(page, "Escape");
+    checks.ok(r.state === "running" && !await page.isVisible("#info") && r.focus === "info-button",
+              `Escape closes the info panel: ${JSON.stringify(r)}`);
+    await page.evaluate(() => document.activeElement.blur());
+
+    // The keys that end it, each in a new run (Play again between them).
+    for (const key of ["q", "Space", "Escape", "Enter", "ArrowLeft", "5", "F1", "Backspace"]) {
+      const before = await running(page).then(() => null, (e) => e.message);
+      if (before) { checks.ok(false, `before ${key}: ${before}`); break; }
+      r = await press(page, key);
+      checks.ok(r.prevented === true && r.state === "ended", `${key} did not end the demo: ${JSON.stringify(r)}`);
+      // On the credits screen nothing is held back.
+      for (const after of ["Space", "F5", "q"]) {
+        const a = await press(page, after);
+        checks.ok(a.prevented === false && a.state === "ended", `${after} on the credits screen: ${JSON.stringify(a)}`);
+      }
+      await page.click("#again");
+    }
+    checks.ok(errors.length === 0, `keys: errors: ${errors.join(" | ")}`);
+  }
+
+  // ---- Touch: a tap on the picture ends it, on the border shows the ----
+  // controls; a swipe is neither and leaves the page where it is.
+  {
+    const { page, errors } = await open({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    await running(page);
+    const layout = await page.evaluate(() => {
+      const b = document.getElementById("box").getBoundingClientRect();
+      const style = (id) => getComputedStyle(document.getElementById(id));
+      return { top: b.top, bottom: b.bottom, width: b.width, height: b.height, touch: style("player").touchAction,
+               overscroll: getComputedStyle(document.body).overscrollBehaviorX };
+    });
+    checks.ok(layout.touch === "none" && layout.overscroll === "none",
+              `touch-action ${layout.touch}, overscroll-behavior ${layout.overscroll}: the browser's gestures are not held back`);
+    checks.ok(Math.abs(layout.width - 390) < 1 && Math.abs(layout.height * 4 - layout.width * 3) < 4,
+              `on a phone the picture is ${layout.width}x${layout.height}`);
+    const url = page.url();
+    const cdp = await page.context().newCDPSession(page);
+    const y = (layout.top + layout.bottom) / 2;
+    const touch = (type, x) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y }] });
+    await touch("touchStart", 350);
+    for (let x = 330; x >= 30; x -= 20) await touch("touchMove", x);
+    await touch("touchEnd", 30);
+    await page.waitForTimeout(500);
+    checks.ok(page.url() === url && await page.evaluate(() => window.ringzoom.state()) === "running",
+              "a swipe across the picture navigated, or ended the demo");
+    await page.evaluate(() => document.getElementById("player").classList.remove("awake"));
+    await page.touchscreen.tap(195, layout.top / 2);
+    await page.waitForTimeout(200);
+    checks.ok(await page.evaluate(() => window.ringzoom.state() === "running" &&
+                                        document.getElementById("player").classList.contains("awake")),
+              "a tap on the border did not show the controls, or ended the demo");
+    await page.waitForTimeout(600);  // not a double tap
+    await page.touchscreen.tap(195, y);
+    await page.waitForFunction(() => window.ringzoom.state() === "ended", null, { timeout: 5000 }).catch(() => {});
+    checks.ok(await page.evaluate(() => window.ringzoom.state()) === "ended", "a tap on the picture did not end the demo");
+    checks.ok(errors.length === 0, `touch: errors: ${errors.join(" | ")}`);
+  }
+
+  // ---- Mouse: the hint and the controls come and go; a click ends it ----
+  {
+    const { page, errors } = await open();
+    await running(page);
+    const awake = () => page.evaluate(() => document.getElementById("player").classList.contains("awake"));
+    const hint = await page.evaluate(() => {
+      const h = document.getElementById("hint");
+      return { text: h.textContent, visible: getComputedStyle(h).opacity === "1" && !h.hidden };
+    });
+    checks.ok(hint.visible && hint.text === "press any key or tap to end", `the hint at start: ${JSON.stringify(hint)}`);
+    checks.ok(await awake(), "the controls are not shown at start");
+    await page.waitForTimeout(5600);
+    checks.ok(!await awake(), "the controls stay after the pointer rested");
+    checks.ok(await page.evaluate(() => document.getElementById("hint").classList.contains("gone")), "the hint stays");
+    await page.mouse.move(100, 100);
+    await page.mouse.move(120, 110);
+    checks.ok(await awake(), "moving the pointer does not show the controls");
+
+    // Fullscreen: the player goes fullscreen, its button with it, which
+    // brings it back; the pointer hides with the controls.
+    await page.click("#fullscreen");
+    await page.waitForTimeout(300);
+    let full = await page.evaluate(() => ({
+      element: document.fullscreenElement && document.fullscreenElement.id,
+      button: document.fullscreenElement && document.fullscreenElement.contains(document.getElementById("fullscreen")),
+      label: document.getElementById("fullscreen").getAttribute("aria-label"),
+    }));
+    checks.ok(full.element === "player" && full.button && full.label === "Leave fullscreen", `fullscreen: ${JSON.stringify(full)}`);
+    await page.mouse.move(400, 300);  // off the controls, then at rest
+    await page.waitForTimeout(3600);
+    checks.ok(await page.evaluate(() => getComputedStyle(document.getElementById("player")).cursor) === "none",
+              "the pointer is shown over the fullscreen picture with the controls hidden");
+    await page.mouse.move(300, 300);
+    await page.mouse.move(310, 310);
+    await page.click("#fullscreen");
+    await page.waitForTimeout(300);
+    full = await page.evaluate(() => document.fullscreenElement);
+    checks.ok(full === null, "the fullscreen button does not leave fullscreen");
+
+    // Pause holds the frames; Play goes on with the next one, not a rush
+    // of frames to catch up.
+    await page.click("#pause");
+    await page.waitForTimeout(200);
+    const held = await frameNow(page);
+    await page.waitForTimeout(800);
+    checks.ok(await frameNow(page) === held && await page.isVisible("#play"), "paused, the frames went on, or no Play button");
+    await page.click("#play");
+    await page.waitForTimeout(300);
+    const after = (await page.evaluate(() => window.ringzoom.hashes())).filter(([f]) => f > held);
+    checks.ok(after.length >= 1 && after.length < 40 && after[0][0] === held + 1,
+              `after pause: ${after.length} frames in 0.3 s from ${after[0] && after[0][0]}, wanted about 21 from ${held + 1}`);
+    // A hidden tab holds the loop the same way.
+    const setHidden = (value) => page.evaluate((v) => {
+      Object.defineProperty(document, "hidden", { value: v, configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, value);
+    await setHidden(true);
+    await page.waitForTimeout(200);
+    const hidden = await frameNow(page);
+    await page.waitForTimeout(600);
+    checks.ok(await frameNow(page) === hidden, "frames go on in a hidden tab");
+    await setHidden(false);
+    await page.waitForTimeout(300);
+    checks.ok(await frameNow(page) > hidden, "frames do not come back when the tab is shown");
+
+    // The info panel: what this is, the credits, the other programs.
+    await page.mouse.move(200, 200);
+    await page.click("#info-button");
+    const info = await page.evaluate(() => document.getElementById("info").innerText);
+    checks.ok(["another pieze of lame code...", "kestrune / drovk", "vossany party 2", "make dos", "make deb", "make run"]
+              .every((s) => info.includes(s)), `the info panel says ${JSON.stringify(info.slice(0, 200))}`);
+    await page.click("#info-close");
+    checks.ok(!await page.isVisible("#info"), "Close does not close the info panel");
+
+    // A click on the picture ends it; Play again starts over from frame 1.
+    await page.mouse.click(400, 300);
+    await page.waitForFunction(() => window.ringzoom.state() === "ended", null, { timeout: 5000 }).catch(() => {});
+    checks.ok(await page.evaluate(() => window.ringzoom.state()) === "ended", "a click on the picture did not end the demo");
+    checks.ok(errors.length === 0, `mouse: errors: ${errors.join(" | ")}`);
+  }
+
+  // ---- A link to this moment: opened, it starts at that frame ----------
+  {
+    const { page, context, errors } = await open({ permissions: ["clipboard-read", "clipboard-write"] });
+    await running(page, 100);
+    await page.click("#link");
+    await page.waitForTimeout(300);
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    const frame = Number((/#frame=(\d+)$/.exec(link) || [])[1]);
+    const said = await page.textContent("#toast");
+    checks.ok(frame >= 100 && link.startsWith(site.base) && said.includes(`frame ${frame}`),
+              `the link is ${JSON.stringify(link)}, the page said ${JSON.stringify(said)}`);
+    const before = (await page.evaluate(() => window.ringzoom.hashes())).find(([f]) => f === frame);
+    const other = await context.newPage();
+    await other.goto(link);
+    await running(other, frame + 1);
+    const first = (await other.evaluate(() => window.ringzoom.hashes()))[0];
+    checks.ok(before && first && first[0] === frame && first[1] === before[1],
+              `the link to frame ${frame} starts at ${first && first[0]}, or shows another picture`);
+    checks.ok(errors.length === 0, `link: errors: ${errors.join(" | ")}`);
+  }
+
+  // ---- Reduced motion: paused on a still, with a Play control -----------
+  {
+    const { page, errors } = await open({ reducedMotion: "reduce" });
+    await page.waitForFunction(() => window.ringzoom && window.ringzoom.frame() >= 1, null, { timeout: 60000 });
+    await page.waitForTimeout(700);
+    const still = await page.evaluate(() => ({ frame: window.ringzoom.frame(), paused: window.ringzoom.paused(),
+                                               play: !document.getElementById("play").hidden }));
+    checks.ok(still.frame === 1 && still.paused && still.play, `reduced motion: ${JSON.stringify(still)}`);
+    await page.click("#play");
+    await page.waitForTimeout(500);
+    checks.ok(await frameNow(page) > 3, "Play does not start it");
+    checks.ok(errors.length === 0, `reduced motion: errors: ${errors.join(" | ")}`);
+  }
+
+  // ---- When it cannot run, the page says why ----------------------------
+  const failures = [
+    ["JavaScript off", { javaScriptEnabled: false }, null, /needs JavaScript/],
+    ["no WebAssembly", { init: () => { delete window.WebAssembly; } }, null, /runs no WebAssembly/],
+    ["no SIMD", { init: () => { WebAssembly.validate = () => false; } }, null, /no SIMD/],
+    ["the .wasm missing", {}, (name, res) => name === "ringzoom.wasm" && res.writeHead(404, "Not Found").end(), /404/],
+    ["the .wasm as text", {}, (name, res) => name === "ringzoom.wasm" &&
+      res.writeHead(200, { "Content-Type": "text/plain" }).end("not wasm"), /text\/plain.*application\/wasm/],
+    ["a .wasm that does not compile", {}, (name, res) => name === "ringzoom.wasm" &&
+      res.writeHead(200, { "Content-Type": "application/wasm" }).end(Buffer.from("\0asm\x01\0\0\0garbage")), /Could not start ringzoom\.wasm/],
+    ["ringzoom.js missing", {}, (name, res) => name === "ringzoom.js" && res.writeHead(404).end(), /Could not load ringzoom\.js/],
+  ];
+  for (const [label, options, serve, wanted] of failures) {
+    breakage = serve;
+    const { page } = await open(options);
+    await page.waitForTimeout(1500);
+    const seen = await page.evaluate(() => {
+      const shown = [...document.querySelectorAll(".message")].filter((m) => m.getBoundingClientRect().height > 0 &&
+                                                                             getComputedStyle(m).display !== "none");
+      const b = document.getElementById("box").getBoundingClientRect();
+      return { text: shown.map((m) => m.textContent).join(" "), box: [b.width, b.height] };
+    }).catch((e) => ({ text: `(${e.message})`, box: [0, 0] }));
+    checks.ok(wanted.test(seen.text), `${label}: the page says ${JSON.stringify(seen.text)}`);
+    checks.ok(Math.abs(seen.box[0] - 800) < 1 && Math.abs(seen.box[1] - 600) < 1,
+              `${label}: the box is ${seen.box.join("x")}, not the 800x600 window's 4:3`);
+    await page.context().close();
+  }
+  breakage = null;
+
+  // ---- What the web expects of a page: icons, manifest, installable, ----
+  // and offline after one visit.
+  {
+    // A profile of its own: an incognito context cannot install anything.
+    const profile = mkdtempSync(path.join(os.tmpdir(), "ringzoom-profile-"));
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: findChromium(), args: CHROMIUM_ARGS, viewport: { width: 800, height: 600 },
+    });
+    const page = await context.newPage();
+    const errors = collectErrors(page);
+    await page.goto(site.base);
+    await running(page);
+    const head = await page.evaluate(() => ({
+      description: document.querySelector('meta[name="description"]')?.content || "",
+      image: document.querySelector('meta[property="og:image"]')?.content,
+      manifest: document.querySelector('link[rel="manifest"]')?.href,
+      touchIcon: document.querySelector('link[rel="apple-touch-icon"]')?.href,
+    }));
+    checks.ok(head.description.length > 50 && head.image && head.manifest && head.touchIcon, `the page's head: ${JSON.stringify(head)}`);
+    const manifest = await (await page.request.get(head.manifest)).json();
+    const files = ["favicon.ico", head.image, head.touchIcon, ...manifest.icons.map((i) => i.src)];
+    for (const file of files) {
+      const r = await page.request.get(new URL(file, site.base).href);
+      checks.ok(r.ok() && /^image\//.test(r.headers()["content-type"]), `${file}: ${r.status()} ${r.headers()["content-type"]}`);
+    }
+    checks.ok(["192x192", "512x512"].every((s) => manifest.icons.some((i) => i.sizes === s)) && manifest.start_url,
+              `the manifest: ${JSON.stringify(manifest)}`);
+    const cdp = await context.newCDPSession(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    checks.ok(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
+
+    await context.setOffline(true);
+    await page.reload();
+    await running(page, 5).catch(() => {});
+    const offline = await page.evaluate(() => ({ state: window.ringzoom && window.ringzoom.state(),
+                                                 frame: window.ringzoom && window.ringzoom.frame() }))
+      .catch((e) => ({ state: e.message }));
+    checks.ok(offline.state === "running" && offline.frame >= 5, `offline after one visit: ${JSON.stringify(offline)}`);
+    checks.ok(errors.length === 0, `page: errors: ${errors.join(" | ")}`);
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+} finally {
+  await browser.close();
+  await site.close();
+}
+checks.finish();
