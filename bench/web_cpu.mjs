@@ -11,9 +11,10 @@
 // controls have gone by then): the CPU time
 // of all the browser's processes (from /proc), the frames the page drew a
 // second, and the frames the compositor produced a second (counted by
-// requestAnimationFrame, in both pages alike). Cases: 1920x1080 headless;
-// 3840x2160 headful under Xvfb with software compositing, where the point
-// is the frame rate. The table gives the medians and the ratio of CPU.
+// requestAnimationFrame, in both pages alike). Cases: 1920x1080 headless
+// (with the GPU monitor forced onto the CPU's WebGL as well); 3840x2160
+// headful under Xvfb with software compositing, where the point is the
+// frame rate. The table gives the medians and the ratio of CPU.
 import { spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { chromium, CHROMIUM_ARGS, findChromium, serveFolder } from "../tests/web/harness.mjs";
@@ -89,16 +90,16 @@ async function measure(browser, pid, url, width, height) {
            composited: composited / seconds, work: work.length ? median(work) : NaN };
 }
 
-async function runCase(name, width, height, headless, env) {
+async function runCase(name, width, height, headless, env, pages) {
   const server = await chromium.launchServer({ executablePath: findChromium(), headless, env: { ...process.env, ...env },
     args: [...CHROMIUM_ARGS, `--window-size=${width},${height}`] });
   const browser = await chromium.connect(server.wsEndpoint());
   const site = await serveFolder(webDir, { extra: { "floor.html": FLOOR_PAGE } });
-  const rows = { floor: [], ringzoom: [] };
+  const rows = Object.fromEntries(Object.keys(pages).map((page) => [page, []]));
   try {
     for (let round = 0; round < ROUNDS; round++) {
-      rows.floor.push(await measure(browser, server.process().pid, `${site.base}floor.html`, width, height));
-      rows.ringzoom.push(await measure(browser, server.process().pid, site.base, width, height));
+      for (const [page, where] of Object.entries(pages))
+        rows[page].push(await measure(browser, server.process().pid, site.base + where, width, height));
     }
   } finally {
     await browser.close();
@@ -123,18 +124,22 @@ async function withXvfb(width, height, body) {
   }
 }
 
-const cases = [await runCase("1920x1080 headless", 1920, 1080, true, {})];
-cases.push(await withXvfb(3840, 2160, (env) => runCase("3840x2160 headful, Xvfb", 3840, 2160, false, env)));
+const PAGES = { floor: "floor.html", ringzoom: "" };
+// The GPU monitor forced onto the CPU's WebGL (SwiftShader here): why the
+// page picks the canvas there.
+const cases = [await runCase("1920x1080 headless", 1920, 1080, true, {}, { ...PAGES, "ringzoom ?monitor=webgl": "?monitor=webgl" })];
+cases.push(await withXvfb(3840, 2160, (env) => runCase("3840x2160 headful, Xvfb", 3840, 2160, false, env, PAGES)));
 
 console.log(`\n${new Date().toISOString().slice(0, 10)}, ${readFileSync("/proc/cpuinfo", "utf8").match(/model name\s*:\s*(.*)/)[1]}, ` +
             `${SECONDS} s a page, ${ROUNDS} rounds, medians; CPU: all the browser's processes, % of one core\n`);
 console.log("| case | page | CPU % | ratio to floor | frames drawn /s | frames composited /s | wasm frame ms |");
 console.log("|---|---|---:|---:|---:|---:|---:|");
 for (const { name, summary } of cases) {
-  for (const page of ["floor", "ringzoom"]) {
+  for (const page of Object.keys(summary)) {
     const s = summary[page];
     console.log(`| ${name} | ${page} | ${s.cpu.toFixed(1)} | ${(s.cpu / summary.floor.cpu).toFixed(2)} | ` +
                 `${s.drawn.toFixed(1)} | ${s.composited.toFixed(1)} | ${Number.isNaN(s.work) ? "" : s.work.toFixed(2)} |`);
   }
 }
-for (const { name, cpus } of cases) console.log(`\n${name}: CPU by round: floor ${cpus.floor.join(", ")}; ringzoom ${cpus.ringzoom.join(", ")}`);
+for (const { name, cpus } of cases)
+  console.log(`\n${name}: CPU by round: ${Object.entries(cpus).map(([page, c]) => `${page} ${c.join(", ")}`).join("; ")}`);

@@ -252,6 +252,11 @@ try {
     const first = (await other.evaluate(() => window.ringzoom.hashes()))[0];
     checks.ok(before && first && first[0] === frame && first[1] === before[1],
               `the link to frame ${frame} starts at ${first && first[0]}, or shows another picture`);
+    // Another frame typed into the address bar: it starts there.
+    await Promise.all([other.waitForEvent("load"), other.evaluate(() => { location.hash = "frame=777"; })]);
+    await running(other, 778);
+    const typed = (await other.evaluate(() => window.ringzoom.hashes()))[0];
+    checks.ok(typed && typed[0] === 777, `after #frame=777 in the address bar the page starts at ${typed && typed[0]}`);
     checks.ok(errors.length === 0, `link: errors: ${errors.join(" | ")}`);
   }
 

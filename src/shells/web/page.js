@@ -365,8 +365,9 @@ stage.addEventListener("pointercancel", () => { down = null; });
 player.addEventListener("pointermove", (event) => {
   if (event.pointerType === "mouse" && (event.movementX || event.movementY)) wakeControls();
 });
-player.addEventListener("contextmenu", (event) => { if (state === "running") event.preventDefault(); });
 document.addEventListener("visibilitychange", releaseHeld);
+// A new #frame=K typed into the address bar: start there.
+window.addEventListener("hashchange", () => location.reload());
 
 // ---- What tests (and the curious) can read --------------------------------
 
