@@ -445,6 +445,37 @@ TEST(Capture, ASignalRemovesTheFileInProgressAndEndsByTheSignal) {
     }
 }
 
+TEST(Capture, ALinkIsFollowedToTheFileItNamesWhichIsReplacedWhole) {
+    // Stopped part-way through a link to a file with data: the data stays.
+    {
+        TempDir dir;
+        std::ofstream(dir / "target.raw") << "old data";
+        std::filesystem::create_symlink("target.raw", dir / "lk.raw");
+        testing::RunOptions options;
+        options.signal = SIGINT;
+        options.signal_after_ms = 700;
+        const ProcessResult r = testing::run_process({CAPTURE, "-o", dir / "lk.raw", "-n", "200000"}, options);
+        EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+        ASSERT_EQ(std::filesystem::file_size(dir / "target.raw"), 8u) << "the run wrote into the file it names";
+        EXPECT_EQ(testing::slurp(dir / "target.raw"), "old data");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "lk.raw"));
+        EXPECT_TRUE(no_temporaries(dir));
+    }
+    // Links to links, and one to a file not there yet: the file at the end
+    // of the chain gets the frames, the links stay links.
+    {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "sub");
+        std::filesystem::create_symlink("sub/new.raw", dir / "a.raw");
+        std::filesystem::create_symlink(dir / "a.raw", dir / "b.raw");
+        const ProcessResult r = capture({"-o", dir / "b.raw", "-n", "1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(testing::slurp(dir / "sub/new.raw") == frame_bytes(reference()[0].shown));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.raw") && std::filesystem::is_symlink(dir / "b.raw"));
+        EXPECT_TRUE(no_temporaries(dir) && std::filesystem::is_empty(dir / "sub") == false);
+    }
+}
+
 TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers' allocator cannot be preloaded over";
@@ -476,6 +507,29 @@ TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
             }
         }
         EXPECT_GE(failures, 4) << output << ": the failing allocations were not reached";
+    }
+}
+
+TEST(Capture, ThreadsTheSystemWillNotStartAreDoneWithout) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than these limits: the plain build checks this";
+#endif
+    // Address space for a few threads' stacks at most, or for none: the
+    // threads it gets do the work (or the caller's own), the same bytes.
+    const struct { const char* limit_kb; const char* jobs; } cases[] = {{"200000", "4"}, {"1000000", "256"},
+                                                                        {"300000", "16"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string("ulimit -v ") + k.limit_kb + ", -j " + k.jobs);
+        TempDir dir;
+        const ProcessResult r = testing::run_process(
+            {"sh", "-c", "ulimit -v \"$2\" && exec \"$0\" -o \"$1/th.raw\" -n 20 -j \"$3\"", CAPTURE, dir.path(),
+             k.limit_kb, k.jobs});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(no_temporaries(dir));
+        std::string expected;
+        for (int i = 0; i < 20; ++i) expected += frame_bytes(reference()[static_cast<std::size_t>(i)].shown);
+        EXPECT_TRUE(testing::slurp(dir / "th.raw") == expected) << "not the demo's frames";
     }
 }
 

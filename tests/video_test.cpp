@@ -2,7 +2,9 @@
 // stream it claims to be, and pictures close to the exact 4:3 frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -167,6 +169,70 @@ TEST(Video, ToAPipeMp4IsFragmentedAndMatroskaStreamed) {
         EXPECT_EQ(facts["nb_read_frames"], "40");
         EXPECT_EQ(facts["width"], "320");
         EXPECT_GT(psnr_db(decoded_picture(path, 39), exact_picture(reference()[39].shown, 320, 240)), MIN_PSNR_DB);
+    }
+}
+
+// What ffprobe says is wrong with a file while counting its frames, and
+// how many it counted.
+std::pair<std::string, std::string> count_frames(const std::string& path) {
+    const ProcessResult r = testing::run_process({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                                                  "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+    std::string frames = r.out;
+    while (!frames.empty() && (frames.back() == '\n' || frames.back() == ',')) frames.pop_back();
+    return {frames, r.status == 0 ? r.err : "ffprobe failed: " + r.err};
+}
+
+TEST(Video, Mp4IsWholeWhateverTheOutputIs) {
+    // Standard output redirected to a file is opened for writing only, so
+    // the index cannot be read back to move it to the front: fragments
+    // then. After bytes of its own, the video starts where they end. A
+    // link is followed to the file it names, which is replaced as a file.
+    struct Case { const char* name; std::string script; std::string prefix; };
+    const Case cases[] = {
+        {"standard output to a file", "exec \"$0\" -o - -f mp4 -n 70 --scale 1 > \"$1/out.mp4\"", ""},
+        {"standard output after bytes", "{ printf head; exec \"$0\" -o - -f mp4 -n 70 --scale 1; } > \"$1/out.mp4\"", "head"},
+        {"standard output read and written", "exec \"$0\" -o - -f mp4 -n 70 --scale 1 1<> \"$1/out.mp4\"", ""},
+        {"a link to a file", "ln -s out.mp4 \"$1/link.mp4\" && exec \"$0\" -o \"$1/link.mp4\" -n 70 --scale 1", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        std::ofstream(dir / "out.mp4") << "old";
+        const ProcessResult r = testing::run_process({"sh", "-c", k.script, CAPTURE, dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::string bytes = testing::slurp(dir / "out.mp4");
+        ASSERT_EQ(bytes.compare(0, k.prefix.size(), k.prefix), 0);
+        std::ofstream(dir / "video.mp4", std::ios::binary) << bytes.substr(k.prefix.size());
+        const auto [frames, errors] = count_frames(dir / "video.mp4");
+        EXPECT_EQ(frames, "70");
+        EXPECT_EQ(errors, "");
+        const std::string last = decoded_picture(dir / "video.mp4", 69);
+        ASSERT_EQ(last.size(), std::size_t(3) * 320 * 240);
+        EXPECT_GT(psnr_db(last, exact_picture(reference()[69].shown, 320, 240)), MIN_PSNR_DB);
+        if (std::filesystem::exists(dir / "link.mp4")) EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mp4"));
+    }
+}
+
+TEST(Video, AFailedReadBackFailsTheRunAndKeepsTheOldFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime must come first: the plain build checks this";
+#endif
+    // The index goes to the front by reading the video back (five reads
+    // for this one): a read that fails there (the 1st, 3rd, 5th) is one
+    // line and status 1, and the file it would have replaced stays.
+    for (const char* after : {"0", "2", "4"}) {
+        SCOPED_TRACE(after);
+        TempDir dir;
+        std::ofstream(dir / "x.mp4") << "old";
+        testing::RunOptions options;
+        options.env = {{"LD_PRELOAD", RINGZOOM_FAILING_PREAD}, {"RZ_FAIL_PREAD_AFTER", after}};
+        const ProcessResult r = testing::run_process({CAPTURE, "-o", dir / "x.mp4", "-n", "70", "--scale", "1"}, options);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot read back " + (dir / "x.mp4") + ": Input/output error"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(testing::slurp(dir / "x.mp4") == "old") << "the old file was replaced";
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"x.mp4"});
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <cstring>
+#include <system_error>
 
 #include "driver/motion.hpp"
 #include "shells/capture/partial_files.hpp"
@@ -16,7 +17,7 @@ FramesAhead::FramesAhead(float phase, int workers) : phase_(phase) {
         const std::lock_guard<std::mutex> lock(mutex_);
         queue_ahead();
     }
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+    start_threads(threads_, workers, [this] { work(); });
 }
 
 FramesAhead::~FramesAhead() {
@@ -57,6 +58,10 @@ void FramesAhead::work() {
 }
 
 StageSource::Stages FramesAhead::stages(const MotionParams& m) {
+    if (threads_.empty()) {  // none could be started: the caller's own thread
+        compute_stages(m, unforeseen_rings_, unforeseen_rotozoomed_);
+        return {unforeseen_rings_, unforeseen_rotozoomed_};
+    }
     const long long depth = static_cast<long long>(slots_.size());
     std::unique_lock<std::mutex> lock(mutex_);
     if (holding_) {  // the previous frame's images are done with
@@ -77,6 +82,15 @@ StageSource::Stages FramesAhead::stages(const MotionParams& m) {
         return {unforeseen_rings_, unforeseen_rotozoomed_};
     }
     return {slot.rings, slot.rotozoomed};
+}
+
+void start_threads(std::vector<std::thread>& threads, int count, const std::function<void()>& body) {
+    try {
+        while (static_cast<int>(threads.size()) < count) threads.emplace_back(body);
+    } catch (const std::system_error&) {
+        // Out of threads or of memory for their stacks: the ones started do
+        // the work, or none and the caller's thread does.
+    }
 }
 
 int available_cores() {

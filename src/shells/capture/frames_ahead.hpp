@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,8 +18,9 @@ namespace ringzoom {
 
 class FramesAhead final : public StageSource {
 public:
-    // `phase`: the loop's phase before its next frame; `workers` threads,
-    // each with two frames in hand at most.
+    // `phase`: the loop's phase before its next frame; `workers` threads
+    // (fewer if the system gives fewer), each with two frames in hand at
+    // most.
     FramesAhead(float phase, int workers);
     ~FramesAhead() override;
     FramesAhead(const FramesAhead&) = delete;
@@ -50,5 +52,9 @@ private:
 
 // The cores this process may run on.
 int available_cores();
+
+// Starts up to `count` threads running `body` into `threads`: as many as
+// the system gives (perhaps none), never an exception for the rest.
+void start_threads(std::vector<std::thread>& threads, int count, const std::function<void()>& body);
 
 }  // namespace ringzoom

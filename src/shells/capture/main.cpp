@@ -124,6 +124,10 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // The unwinding has removed what was being written.
         return complain("out of memory", EXIT_OUTPUT_FAILURE);
+    } catch (const std::exception& e) {
+        // Anything else the system refused (never expected): said, and the
+        // unwinding has removed what was being written.
+        return complain(e.what(), EXIT_OUTPUT_FAILURE);
     }
     return 0;
 }

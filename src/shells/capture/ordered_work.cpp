@@ -1,11 +1,13 @@
 #include "shells/capture/ordered_work.hpp"
 
+#include "shells/capture/frames_ahead.hpp"
 #include "shells/capture/partial_files.hpp"
 
 namespace ringzoom {
 
-OrderedWork::OrderedWork(int threads) : threads_(threads > 1 ? threads : 0) {
-    for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+OrderedWork::OrderedWork(int threads) {
+    if (threads > 1) start_threads(workers_, threads, [this] { work(); });
+    threads_ = static_cast<int>(workers_.size());  // none started: each job on the caller's thread
 }
 
 OrderedWork::~OrderedWork() {

@@ -1,8 +1,8 @@
 // Jobs that make bytes (an image compressed, a frame converted), run on
 // worker threads, their results handed back one by one in the order the
 // jobs were given, so what is written is the same for any thread count.
-// At most two jobs a thread are in hand; with one thread or none, each job
-// runs at once on the caller's thread.
+// At most two jobs a thread are in hand; with one thread or none (or none
+// the system would start), each job runs at once on the caller's thread.
 #pragma once
 
 #include <condition_variable>
@@ -44,7 +44,7 @@ private:
     void work();
     void take_oldest(const Take& take, bool wait);  // with no lock held
 
-    int threads_;
+    int threads_ = 0;
     std::deque<std::unique_ptr<Entry>> entries_;
     bool stopping_ = false;
     std::mutex mutex_;

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace ringzoom {
@@ -15,9 +17,46 @@ namespace ringzoom {
 namespace {
 
 constexpr std::size_t BUFFER_BYTES = 1 << 16;
+constexpr int MAX_LINKS = 40;  // as the kernel follows
 
 std::string failure(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
+}
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool under(const std::string& path, const char* folder) {
+    const std::size_t n = std::strlen(folder);
+    return path.compare(0, n, folder) == 0 && (path.size() == n || path[n] == '/');
+}
+
+// A path that names a descriptor of a process (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N) rather than a file of its own.
+bool names_a_descriptor(const std::string& path) {
+    char real[PATH_MAX];
+    const std::string folder = realpath(folder_of(path).c_str(), real) ? real : folder_of(path);
+    return under(folder, "/proc") || under(folder, "/dev/fd") || under(path, "/proc") || under(path, "/dev/fd") ||
+           path == "/dev/stdout" || path == "/dev/stderr";
+}
+
+// Follows symbolic links to the file they name, which may not exist yet.
+// False where a link names a process's descriptor, or the chain does not
+// end: such a path is written in place, as opening it would.
+bool follow_links(std::string& path) {
+    for (int hops = 0; hops < MAX_LINKS; ++hops) {
+        struct stat entry {};
+        if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return true;
+        if (names_a_descriptor(path)) return false;
+        char text[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), text, sizeof text - 1);
+        if (n <= 0) return false;
+        text[n] = '\0';
+        path = text[0] == '/' ? std::string(text) : folder_of(path) + "/" + text;
+    }
+    return false;
 }
 
 }  // namespace
@@ -29,18 +68,22 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         find_position();
         return;
     }
+    // A link to a regular file is followed: that file is replaced as any
+    // regular file is, so an interrupted run leaves its data as it was.
+    std::string target = path_;
+    const bool followed = follow_links(target);
     struct stat entry {};
-    const bool exists = lstat(path_.c_str(), &entry) == 0;
-    if (exists && !S_ISREG(entry.st_mode)) {
-        // A link, a device or a FIFO is written in place: a link is never
-        // replaced (/dev/stdout is one), and a device has nothing to replace.
-        struct stat target {};
-        const bool reaches = stat(path_.c_str(), &target) == 0;
-        if (reaches && S_ISDIR(target.st_mode)) {
+    const bool exists = lstat(target.c_str(), &entry) == 0;
+    if (!followed || (exists && !S_ISREG(entry.st_mode))) {
+        // A device, a FIFO or a process's descriptor (/dev/stdout) is
+        // written in place: there is nothing to replace.
+        struct stat reached {};
+        const bool reaches = stat(path_.c_str(), &reached) == 0;
+        if (reaches && S_ISDIR(reached.st_mode)) {
             errno = EISDIR;
             throw OutputError(failure("cannot write", path_));
         }
-        const int truncate = reaches && S_ISREG(target.st_mode) ? O_TRUNC : 0;
+        const int truncate = reaches && S_ISREG(reached.st_mode) ? O_TRUNC : 0;
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | truncate, 0666);
         if (fd_ < 0) throw OutputError(failure("cannot write", path_));
         owns_fd_ = true;
@@ -50,9 +93,8 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     // A regular file (or none yet): a temporary beside it, renamed over it
     // when complete. Its name is short, so any name the target may have
     // still leaves room for it.
-    const auto slash = path_.find_last_of('/');
-    std::string pattern = (slash == std::string::npos ? std::string(".") : path_.substr(0, slash + 1)) +
-                          "/.rzcap-XXXXXX";
+    final_path_ = target;
+    std::string pattern = folder_of(target) + "/.rzcap-XXXXXX";
     fd_ = make_partial_file(pattern.data());
     if (fd_ < 0) throw OutputError(failure("cannot write", path_));
     owns_fd_ = true;
@@ -67,7 +109,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         mode = 0666 & ~mask;
     }
     fchmod(fd_, mode);
-    seekable_ = true;
+    seekable_ = readable_ = true;
 }
 
 void OutputFile::find_position() {
@@ -80,23 +122,25 @@ void OutputFile::find_position() {
     const off_t here = ::lseek(fd_, 0, SEEK_CUR);
     if (here < 0) return;
     seekable_ = true;
-    position_ = end_ = here;
+    readable_ = (flags & O_ACCMODE) == O_RDWR;  // "> file" opens it for writing only
+    origin_ = position_ = end_ = here;  // what was there before stays
 }
 
 std::int64_t OutputFile::seek(std::int64_t offset, int whence) {
     flush();
     errno = ESPIPE;
+    if (whence == SEEK_SET) offset += origin_;
     const off_t to = seekable_ ? ::lseek(fd_, offset, whence) : -1;
     if (to < 0) throw OutputError(failure("cannot seek in", path_));
     position_ = to;
-    return to;
+    return to - origin_;
 }
 
 std::size_t OutputFile::read_at(void* data, std::size_t bytes, std::int64_t offset) {
     flush();
     for (;;) {
-        errno = ESPIPE;
-        const ssize_t n = seekable_ ? ::pread(fd_, data, bytes, offset) : -1;
+        errno = EBADF;
+        const ssize_t n = readable_ ? ::pread(fd_, data, bytes, origin_ + offset) : -1;
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw OutputError(failure("cannot read back", path_));
     }
@@ -162,7 +206,7 @@ void OutputFile::commit() {
     if (replaces_ && fd_ >= 0 && ::fsync(fd_) != 0) throw OutputError(failure("cannot write", path_));
     close();
     if (!temp_path_.empty()) {
-        if (::rename(temp_path_.c_str(), path_.c_str()) != 0) throw OutputError(failure("cannot write", path_));
+        if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) throw OutputError(failure("cannot write", path_));
         forget_partial_file(temp_path_.c_str());
     }
     committed_ = true;

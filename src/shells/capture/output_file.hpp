@@ -2,11 +2,13 @@
 //
 // A regular file is written to a temporary file beside the target (keeping
 // the mode of the file it replaces) and renamed over it by commit(), once its
-// data is synced when it replaces one; if the run fails first, or a signal ends it, the temporary
-// is removed and the target is left as it was. "-" is standard output; an
-// existing link, device or pipe (such as /dev/stdout or /dev/null) is
-// written in place, never replaced. A reader that goes
-// away (EPIPE) is reported as PipeClosed, any other failure as OutputError.
+// data is synced when it replaces one; if the run fails first, or a signal
+// ends it, the temporary is removed and the target is left as it was. A
+// symbolic link to a regular file (or to where one will be) is followed,
+// and that file is the target: the link stays. "-" is standard output; a
+// device, a pipe, or a name for a descriptor (/dev/stdout, /proc/self/fd/1)
+// is written in place, never replaced. A reader that goes away (EPIPE) is
+// reported as PipeClosed, any other failure as OutputError.
 #pragma once
 
 #include <cstddef>
@@ -42,12 +44,16 @@ public:
     const std::string& path() const { return path_; }
 
     // For containers that go back to fill in a header (MP4, Matroska): a
-    // temporary or a regular file can be sought and read back; a pipe or a
-    // device cannot. Bytes rewritten are not counted again.
+    // temporary or a regular file can be sought; a pipe or a device cannot.
+    // Only the temporary, or a file opened for reading too, can be read
+    // back (standard output redirected to a file is opened for writing
+    // only). Positions count from where the output started (a file that
+    // held bytes before keeps them). Bytes rewritten are not counted again.
     bool seekable() const { return seekable_; }
+    bool readable() const { return readable_; }
     std::int64_t seek(std::int64_t offset, int whence);  // the new position
     std::size_t read_at(void* data, std::size_t bytes, std::int64_t offset);  // 0 at the end
-    std::int64_t size() const { return end_; }
+    std::int64_t size() const { return end_ - origin_; }
 
 private:
     void flush();
@@ -55,12 +61,14 @@ private:
     void write_all(const std::uint8_t* data, std::size_t bytes);
 
     std::string path_;
-    std::string temp_path_;  // empty when written in place
+    std::string final_path_;  // what the temporary becomes: the path, links followed
+    std::string temp_path_;   // empty when written in place
     int fd_ = -1;
     bool owns_fd_ = false;
     bool committed_ = false;
     bool replaces_ = false;  // a regular file of that name was there
-    bool seekable_ = false;
+    bool seekable_ = false, readable_ = false;
+    std::int64_t origin_ = 0;               // where the output began in the file
     std::int64_t position_ = 0, end_ = 0;  // where the next write goes; the furthest written
     std::vector<std::uint8_t> pending_;
 };

@@ -6,7 +6,9 @@
 // The container is written into an OutputFile through our own I/O
 // callbacks, so a video is complete or absent like every other output. MP4
 // moves its index to the front when done (read back from the same file);
-// to a pipe it is written as fragments instead, and Matroska as a stream.
+// where the output cannot be read back (a pipe, or standard output
+// redirected to a file) it is written as fragments instead, and Matroska
+// as a stream to a pipe. A failed read in that pass fails the run.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -51,9 +53,11 @@ Container container_of(VideoFormat format) {
     return {"mp4", "libx264", "H.264"};
 }
 
-// A reader of what has been written so far, for MP4's second pass.
+// A reader of what has been written so far, for MP4's second pass; a
+// failure is kept for the encoder to report.
 struct ReadBack {
     OutputFile* file;
+    std::exception_ptr* failure;
     std::int64_t position = 0;
 };
 
@@ -187,7 +191,7 @@ private:
 
         AVDictionary* muxing = nullptr;
         if (settings_.format == VideoFormat::mp4)
-            av_dict_set(&muxing, "movflags", out_.seekable() ? "+faststart" : "+frag_keyframe+empty_moov", 0);
+            av_dict_set(&muxing, "movflags", out_.readable() ? "+faststart" : "+frag_keyframe+empty_moov", 0);
         const int header = avformat_write_header(format_, &muxing);
         av_dict_free(&muxing);
         check(header, "cannot write");
@@ -259,6 +263,7 @@ private:
             reader->position += static_cast<std::int64_t>(n);
             return static_cast<int>(n);
         } catch (...) {
+            if (!*reader->failure) *reader->failure = std::current_exception();
             return AVERROR(EIO);
         }
     }
@@ -280,9 +285,9 @@ private:
     // reader of our own output, whatever its name.
     static int open_read_back(AVFormatContext* format, AVIOContext** pb, const char*, int flags, AVDictionary**) {
         auto* self = static_cast<VideoEncoder*>(format->opaque);
-        if ((flags & AVIO_FLAG_WRITE) || !self->out_.seekable()) return AVERROR(ENOSYS);
+        if ((flags & AVIO_FLAG_WRITE) || !self->out_.readable()) return AVERROR(ENOSYS);
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(IO_BUFFER_BYTES));
-        auto* reader = new (std::nothrow) ReadBack{&self->out_};
+        auto* reader = new (std::nothrow) ReadBack{&self->out_, &self->failure_};
         *pb = buffer && reader ? avio_alloc_context(buffer, IO_BUFFER_BYTES, 0, reader, &VideoEncoder::read_packet,
                                                     nullptr, &VideoEncoder::seek_read_back)
                                : nullptr;
