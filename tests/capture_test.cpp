@@ -427,6 +427,9 @@ TEST(Capture, ASignalRemovesTheFileInProgressAndEndsByTheSignal) {
         {"p%06d.png", SIGINT}, {"p%06d.png", SIGTERM}, {"p%06d.png", SIGHUP},
         {"big.raw", SIGTERM}, {"big.gif", SIGINT}, {"big.y4m", SIGHUP},
         {"big.mp4", SIGINT}, {"big.webm", SIGTERM},
+        // Every other signal that ends a process: Ctrl-\, timers, users'.
+        {"big.mp4", SIGQUIT}, {"big.webm", SIGUSR1}, {"big.mkv", SIGALRM}, {"big.raw", SIGUSR2},
+        {"big.y4m", SIGVTALRM}, {"p%06d.png", SIGQUIT}, {"big.gif", SIGRTMIN + 2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.output) + " " + strsignal(k.signal));

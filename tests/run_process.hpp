@@ -50,6 +50,8 @@ inline ProcessResult run_process(const std::vector<std::string>& argv, const Run
         dup2(err_fd, STDERR_FILENO);
         const int null_fd = open("/dev/null", O_RDONLY);
         dup2(null_fd, STDIN_FILENO);
+        const rlimit no_core{0, 0};  // a test that ends a program by SIGQUIT wants no core file
+        setrlimit(RLIMIT_CORE, &no_core);
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

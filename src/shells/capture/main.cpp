@@ -3,8 +3,9 @@
 // See --help.
 //
 // Exit status: 0 done (or the reader of a pipe went away), 1 output failure
-// or out of memory, 2 usage error, 128 + n ended by signal n (SIGINT, SIGTERM,
-// SIGHUP). No run leaves a partial file behind.
+// or out of memory, 2 usage error; ended by a signal n (SIGINT, SIGTERM,
+// SIGQUIT ...), by that signal, 128 + n to a shell. No run leaves a partial
+// file behind.
 #include <unistd.h>
 
 #include <chrono>

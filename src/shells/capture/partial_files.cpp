@@ -19,7 +19,33 @@ constexpr int SLOTS = 8;
 char paths[SLOTS][PATH_MAX];
 std::atomic<bool> in_use[SLOTS];
 
-const int CLEANED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, but for SIGPIPE and
+// SIGXFSZ, which the tool ignores to see EPIPE and EFBIG instead, and for
+// SIGKILL and SIGSTOP, which cannot be caught. The real-time signals are
+// added at run time. Asynchronous ones are sent by people and programs
+// (Ctrl-C, Ctrl-\, kill, timers); the rest come from faults of the
+// process itself, and under the sanitizers are theirs to report.
+const int SENT_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                            SIGPROF, SIGIO, SIGPWR, SIGXCPU,
+#ifdef SIGSTKFLT
+                            SIGSTKFLT,
+#endif
+};
+#if defined(__SANITIZE_ADDRESS__)
+const int FAULT_SIGNALS[] = {SIGABRT};
+#else
+const int FAULT_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+#endif
+
+// The signals that a worker thread leaves to the main one, and that are
+// held off while a temporary is made and registered.
+sigset_t sent_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : SENT_SIGNALS) sigaddset(&set, s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+    return set;
+}
 
 extern "C" void remove_and_die(int signal_number) {
     for (int i = 0; i < SLOTS; ++i)
@@ -31,9 +57,7 @@ extern "C" void remove_and_die(int signal_number) {
 class BlockedSignals {
 public:
     BlockedSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int s : CLEANED_SIGNALS) sigaddset(&set, s);
+        const sigset_t set = sent_signals();
         pthread_sigmask(SIG_BLOCK, &set, &old_);
     }
     ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -47,14 +71,16 @@ private:
 void remove_partial_files_on_signals() {
     struct sigaction action {};
     action.sa_handler = remove_and_die;
-    sigemptyset(&action.sa_mask);
-    for (const int s : CLEANED_SIGNALS) sigaddset(&action.sa_mask, s);
-    for (const int s : CLEANED_SIGNALS) {
+    action.sa_mask = sent_signals();  // one clean-up at a time
+    const auto take = [&](int s) {
         struct sigaction old {};
         // A signal the caller's parent chose to ignore stays ignored.
-        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
         sigaction(s, &action, nullptr);
-    }
+    };
+    for (const int s : SENT_SIGNALS) take(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) take(s);
+    for (const int s : FAULT_SIGNALS) take(s);
 }
 
 int make_partial_file(char* pattern) {
@@ -75,9 +101,7 @@ int make_partial_file(char* pattern) {
 }
 
 void leave_signals_to_the_main_thread() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : CLEANED_SIGNALS) sigaddset(&set, s);
+    const sigset_t set = sent_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 

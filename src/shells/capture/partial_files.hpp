@@ -1,6 +1,7 @@
-// The temporary files that are being written, so that SIGINT, SIGTERM and
-// SIGHUP can remove them before the process ends by the signal (status
-// 128 + n): a run that is stopped leaves no partial file behind.
+// The temporary files that are being written, so that a signal that ends
+// the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the
+// real-time ones, a fault ...) removes them before the process ends by it
+// (status 128 + n): a run that is stopped leaves no partial file behind.
 #pragma once
 
 namespace ringzoom {
@@ -16,8 +17,9 @@ int make_partial_file(char* pattern);
 // The file is renamed into place or removed: no longer the handlers' care.
 void forget_partial_file(const char* path);
 
-// For worker threads: those signals go to the main thread, which writes the
-// files, so none is handled between a file's creation and its registration.
+// For worker threads: the signals sent from outside go to the main thread,
+// which writes the files, so none is handled between a file's creation and
+// its registration.
 void leave_signals_to_the_main_thread();
 
 }  // namespace ringzoom
