@@ -486,9 +486,13 @@ TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
     // Allocations of 60000 bytes and more fail after the first few: the demo's
     // blocks, the output buffer, the ring tables, the encoders' buffers.
     // Once `after` passes the number of such allocations, the run succeeds.
-    for (const char* output : {"x.raw", "f%03d.png", "x.gif", "x.y4m", "x.mp4"}) {
+    // The video encoders' own allocations come later, and they report them
+    // in their own ways ("Generic error in an external library",
+    // "Invalid argument", a line of x264's): every one is out of memory.
+    for (const std::string output : {"x.raw", "f%03d.png", "x.gif", "x.y4m", "x.mp4", "x.webm", "x.mkv"}) {
+        const bool video = output.find(".m") != std::string::npos || output.find(".webm") != std::string::npos;
         int failures = 0;
-        for (int after = 0; after <= 12; ++after) {
+        for (int after = 0; after <= (video ? 45 : 12); after += video ? 3 : 1) {
             SCOPED_TRACE(std::string(output) + " after " + std::to_string(after));
             TempDir dir;
             testing::RunOptions options;
@@ -505,11 +509,25 @@ TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_EQ(r.err.rfind("ringzoom-capture: ", 0), 0u) << r.err;
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_TRUE(r.err == "ringzoom-capture: out of memory\n" ||
+                        r.err.rfind("ringzoom-capture: Error al asignar mem, ", 0) == 0) << r.err;
             if (output[1] != '%') {
                 EXPECT_TRUE(dir.entries().empty());
             }
         }
         EXPECT_GE(failures, 4) << output << ": the failing allocations were not reached";
+    }
+    // Address space short for an encoder's frames and threads.
+    for (const char* output : {"x.mp4", "x.webm", "x.mkv"}) {
+        for (const char* limit_kb : {"300000", "400000"}) {
+            SCOPED_TRACE(std::string(output) + " in " + limit_kb + " kB");
+            TempDir dir;
+            const ProcessResult r = testing::run_process(
+                {"sh", "-c", "ulimit -v \"$2\" && exec \"$0\" -o \"$1\" -n 12", CAPTURE, dir / output, limit_kb});
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(r.err, "ringzoom-capture: out of memory\n");
+            EXPECT_TRUE(dir.entries().empty());
+        }
     }
 }
 

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "shells/capture/capture_session.hpp"
+#include "shells/capture/library_log.hpp"
 #include "shells/capture/options.hpp"
 #include "shells/capture/output_file.hpp"
 #include "shells/capture/partial_files.hpp"
@@ -27,8 +29,13 @@ using namespace ringzoom;
 constexpr int EXIT_OUTPUT_FAILURE = 1;
 constexpr int EXIT_USAGE = 2;
 
+// Where the tool's own lines go: standard error, or its copy while the
+// libraries' writes to it are held back.
+std::FILE* messages = stderr;
+
 int complain(const std::string& message, int status) {
-    std::fprintf(stderr, "ringzoom-capture: %s\n", message.c_str());
+    std::fprintf(messages, "ringzoom-capture: %s\n", message.c_str());
+    std::fflush(messages);
     return status;
 }
 
@@ -47,22 +54,22 @@ std::unique_ptr<Encoder> make_encoder(const CaptureOptions& o) {
 // at most ten times a second, and a summary line at the end.
 class Progress {
 public:
-    Progress() : shown_(isatty(STDERR_FILENO)), start_(std::chrono::steady_clock::now()) {}
+    Progress() : shown_(isatty(fileno(messages))), start_(std::chrono::steady_clock::now()) {}
     void update(long long done, long long total, const Encoded& encoded) {
         if (!shown_) return;
         facts_ = {done, total, seconds(), encoded.bytes, encoded.frames};
         const auto now = std::chrono::steady_clock::now();
         if (done != total && now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
-        std::fprintf(stderr, "\r%s\033[K", progress_line(facts_).c_str());
-        std::fflush(stderr);
+        std::fprintf(messages, "\r%s\033[K", progress_line(facts_).c_str());
+        std::fflush(messages);
         drawn_ = true;
     }
     // A late start: a second or less finding where the loop is.
     void starting(long long first) {
         if (!shown_ || first <= 1) return;
-        std::fprintf(stderr, "\r%s\033[K", start_line(first).c_str());
-        std::fflush(stderr);
+        std::fprintf(messages, "\r%s\033[K", start_line(first).c_str());
+        std::fflush(messages);
         drawn_ = true;
     }
     // The line that says what was done, after a complete run.
@@ -70,11 +77,11 @@ public:
         if (!shown_) return;
         facts_.bytes = bytes_written();
         facts_.seconds = seconds();
-        std::fprintf(stderr, "%s%s\n", drawn_ ? "\r\033[K" : "", summary_line(facts_).c_str());
+        std::fprintf(messages, "%s%s\n", drawn_ ? "\r\033[K" : "", summary_line(facts_).c_str());
         drawn_ = false;
     }
     ~Progress() {
-        if (shown_ && drawn_) std::fputc('\n', stderr);
+        if (shown_ && drawn_) std::fputc('\n', messages);
     }
 
 private:
@@ -103,6 +110,12 @@ int main(int argc, char** argv) {
         return complain(e.what(), EXIT_USAGE);
     }
 
+    // The video libraries' own lines are held back while they work.
+    std::optional<HeldStandardError> held;
+    if (options.format == CaptureFormat::video) {
+        held.emplace();
+        messages = held->messages();
+    }
     try {
         std::unique_ptr<Encoder> encoder = make_encoder(options);
         Progress bar;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shells/capture/encoders.hpp"
+#include "shells/capture/library_log.hpp"
 #include "shells/capture/output_file.hpp"
 #include "vga/dac_colours.hpp"
 #include "vga/picture_scaler.hpp"
@@ -111,9 +112,9 @@ public:
 
 private:
     void open() {
-        // libav's own chatter would break the one-line rule; its errors
-        // come back as codes and are reported by us.
-        av_log_set_level(AV_LOG_QUIET);
+        // libav's own lines would break the one-line rule: its errors come
+        // back as codes and are reported by us.
+        keep_library_log();
         const Container c = container_of(settings_.format);
         check(avformat_alloc_output_context2(&format_, nullptr, c.muxer, nullptr), "cannot write");
         const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
@@ -228,8 +229,12 @@ private:
             std::rethrow_exception(failure);
         }
         if (code >= 0) return;
-        if (code == AVERROR(ENOMEM)) throw std::bad_alloc();
-        throw OutputError(std::string(what) + " " + out_.path() + ": " + av_message(code));
+        // An encoder that could not have its memory says so in its log, and
+        // returns a code of its own ("Generic error in an external library").
+        if (code == AVERROR(ENOMEM) || libraries_ran_out_of_memory()) throw std::bad_alloc();
+        std::string message = std::string(what) + " " + out_.path() + ": " + av_message(code);
+        if (!library_log_asked()) message += " (RINGZOOM_LIBRARY_LOG=1 shows what the library said)";
+        throw OutputError(message);
     }
 
     static int write_packet(void* opaque, std::uint8_t* data, int bytes) {
