@@ -854,6 +854,57 @@ TEST(Progress, TheLineSaysHowFarHowFastHowLongAndHowBig) {
     };
     for (const Case& k : cases) EXPECT_EQ(progress_line(k.facts), k.line);
     EXPECT_EQ(summary_line({700, 700, 2.25, 22'300'000}), "700 frames, 22.3 MB in 2.2 s");
+}
+
+TEST(Progress, TheLineFitsTheTerminalLeavingOutWhatMattersLeast) {
+    const ProgressFacts facts{350, 700, 1.0, 10'000'000, 350};
+    struct Case { int columns; std::string line; };
+    const Case cases[] = {
+        {120, "[###############               ]  50% 350/700 frames, 350 fps, 1.0 s left, 10.0 MB of ~20.0 MB"},
+        {80, "[#######        ]  50% 350/700 frames, 350 fps, 1.0 s left, 10.0 MB of ~20.0 MB"},
+        {66, "[#####     ]  50% 350/700 frames, 1.0 s left, 10.0 MB of ~20.0 MB"},
+        {60, " 50% 350/700 frames, 1.0 s left, 10.0 MB of ~20.0 MB"},
+        {50, " 50% 350/700, 1.0 s left, 10.0 MB of ~20.0 MB"},
+        {40, " 50% 350/700, 1.0 s left, ~20.0 MB"},
+        {30, " 50%, 1.0 s left, ~20.0 MB"},
+        {20, " 50%, 1.0 s left"},
+        {10, " 50%"},
+        {3, " 5"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(progress_line(facts, k.columns), k.line) << k.columns;
+    // Whatever the width, one column spare (no wrap), and the percent first.
+    for (int columns = 5; columns <= 200; ++columns) {
+        const std::string line = progress_line({1, 4'206'000, 0.01, 640, 1}, columns);
+        EXPECT_LE(line.size(), static_cast<std::size_t>(columns - 1)) << columns;
+        EXPECT_NE(line.find("0%"), std::string::npos) << columns;
+    }
+}
+
+TEST(Progress, OnANarrowTerminalEachUpdateStaysOnItsLine) {
+    // In a 60-column terminal (script gives the tool one), no update is
+    // wider than 59 columns, so none wraps and leaves a line behind; a
+    // late start's first line likewise.
+    testing::RunOptions options;
+    options.env = {{"SHELL", "/bin/sh"}};
+    const std::string command = "stty cols 60 && exec '" + CAPTURE + "' -o /dev/null -f raw -n 20000 -j 1 --start 5000";
+    const ProcessResult r = testing::run_process({"script", "-qefc", command, "/dev/null"}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    int updates = 0;
+    std::string line;
+    for (const char c : r.out + "\r") {
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        for (std::size_t at; (at = line.find("\033[K")) != std::string::npos;) line.erase(at, 3);
+        EXPECT_LE(line.size(), 59u) << line;
+        if (line.find('%') != std::string::npos) ++updates;
+        line.clear();
+    }
+    EXPECT_GE(updates, 2) << r.out;
+}
+
+TEST(Progress, SummaryAndStartLines) {
     EXPECT_EQ(summary_line({8400, 8400, 75.0, 999'949}), "8400 frames, 999.9 kB in 1 min 15 s");
     EXPECT_EQ(start_line(50000), "starting at frame 50000: the state after 49999 frames (skipped, not run)");
 }

@@ -6,6 +6,7 @@
 // or out of memory, 2 usage error; ended by a signal n (SIGINT, SIGTERM,
 // SIGQUIT ...), by that signal, 128 + n to a shell. No run leaves a partial
 // file behind.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,14 +62,14 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (done != total && now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
-        std::fprintf(messages, "\r%s\033[K", progress_line(facts_).c_str());
+        std::fprintf(messages, "\r%s\033[K", progress_line(facts_, columns()).c_str());
         std::fflush(messages);
         drawn_ = true;
     }
     // A late start: a second or less finding where the loop is.
     void starting(long long first) {
         if (!shown_ || first <= 1) return;
-        std::fprintf(messages, "\r%s\033[K", start_line(first).c_str());
+        std::fprintf(messages, "\r%s\033[K", start_line(first).substr(0, static_cast<std::size_t>(columns() - 1)).c_str());
         std::fflush(messages);
         drawn_ = true;
     }
@@ -85,6 +86,11 @@ public:
     }
 
 private:
+    // The terminal's width now (it may be resized), 80 if it does not say.
+    static int columns() {
+        winsize size{};
+        return ioctl(fileno(messages), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    }
     double seconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }

@@ -22,8 +22,10 @@ struct ProgressFacts {
 std::uint64_t projected_bytes(const ProgressFacts& facts);
 
 // "[#####     ]  42% 294/700 frames, 310 fps, 1.3 s left, 9.4 MB of ~22.3 MB"
-// (", 1.2 kB written" while no frame is out)
-std::string progress_line(const ProgressFacts& facts);
+// (", 1.2 kB written" while no frame is out). With `columns` (a terminal's
+// width), shorter than that: the bar narrower, then what matters least left
+// out ("42% 294/700, 1.3 s left, ~22.3 MB", ..., "42%").
+std::string progress_line(const ProgressFacts& facts, int columns = 0);
 // "700 frames, 22.3 MB in 2.3 s"
 std::string summary_line(const ProgressFacts& facts);
 // While a late start finds the loop's state: "starting at frame 50000: the
