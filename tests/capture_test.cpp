@@ -200,6 +200,18 @@ TEST(Capture, PngSequenceIsIndexedWithThePaletteAndAspect) {
     }
 }
 
+TEST(Capture, PercentSignsInAPngNameFollowOneRule) {
+    // %% is a % in the name of one image as in a sequence's names.
+    TempDir dir;
+    ProcessResult r = capture({"-o", dir / "o%%.png", "-n", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = capture({"-o", dir / "s%%%02d.png", "-n", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names = dir.entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"o%.png", "s%01.png", "s%02.png"}));
+}
+
 TEST(Capture, SinglePngNeedsNoNumberField) {
     TempDir dir;
     const ProcessResult r = capture({"-o", dir / "still.png", "--start", "5", "-n", "1", "--stage", "rings"});
@@ -341,6 +353,9 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         {{"-o", "x.raw", "--fps", "10"}, 2, "--fps 10: only for gif"},
         {{"-o", "x.raw", "--scale", "2"}, 2, "--scale 2: raw frames are always 320x200"},
         {{"-n", "3"}, 2, "--output is required"},
+        // What it does not know is named first, before what is missing.
+        {{"--bogus"}, 2, "unknown option --bogus (see --help)"},
+        {{"-n", "3", "extra", "-o", "x.raw"}, 2, "unexpected argument extra (see --help)"},
         {{"-o", "x.raw", "-j", "0"}, 2, "--jobs 0: must be at least 1"},
         {{"-o", "x.raw", "-j", "1000"}, 2, "--jobs 1000: at most 256"},
         {{"-o", "x.png", "-n", "1", "--compression", "10"}, 2, "--compression 10: at most 9"},

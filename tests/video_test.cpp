@@ -210,7 +210,9 @@ TEST(Video, Mp4IsWholeWhateverTheOutputIs) {
         const std::string last = decoded_picture(dir / "video.mp4", 69);
         ASSERT_EQ(last.size(), std::size_t(3) * 320 * 240);
         EXPECT_GT(psnr_db(last, exact_picture(reference()[69].shown, 320, 240)), MIN_PSNR_DB);
-        if (std::filesystem::exists(dir / "link.mp4")) EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mp4"));
+        if (std::filesystem::exists(dir / "link.mp4")) {
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mp4"));
+        }
     }
 }
 

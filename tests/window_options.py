@@ -26,19 +26,25 @@ def main():
         (["--scale", "2x"], 2, "stderr", "ringzoom: --scale 2x: not a whole number from 1 to 16"),
         (["--scale=3", "--bogus"], 2, "stderr", "ringzoom: unknown option --bogus (see --help)"),
         (["--fullscreen", "extra"], 2, "stderr", "ringzoom: unknown option extra (see --help)"),
+        # A way of presenting it does not know: said, before any display.
+        (["RINGZOOM_PRESENT=bogus"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=bogus: not gpu, x11 or surface"),
+        (["RINGZOOM_PRESENT=GPU", "--terminal"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=GPU: not gpu, x11 or surface"),
     ]
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    for args, status, stream, first in cases:
+    base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "RINGZOOM_PRESENT")}
+    for words, status, stream, first in cases:
+        settings = dict(w.split("=", 1) for w in words if "=" in w and not w.startswith("-"))
+        args = [w for w in words if w.split("=", 1)[0] not in settings]
+        env = {**base, **settings}
         r = subprocess.run([binary, *args], env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL,
                            timeout=20)
         text = r.stdout if stream == "stdout" else r.stderr
         other = r.stderr if stream == "stdout" else r.stdout
         line = text.split("\n", 1)[0]
         if r.returncode != status or line != first or other:
-            fail(f"ringzoom {' '.join(args)}: status {r.returncode}, {stream} {text!r}, "
+            fail(f"{' '.join(words)}: status {r.returncode}, {stream} {text!r}, "
                  f"the other stream {other!r}; expected {status} and {first!r}")
         if stream == "stderr" and text.count("\n") != 1:
-            fail(f"ringzoom {' '.join(args)}: more than one line: {text!r}")
+            fail(f"{' '.join(words)}: more than one line: {text!r}")
     print(f"window options: {len(cases)} command lines as expected")
 
 

@@ -41,6 +41,15 @@ std::optional<FramePattern> FramePattern::parse(const std::string& path) {
     return p;
 }
 
+std::string FramePattern::literal(const std::string& path) {
+    std::string name;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        name += path[i];
+        if (path[i] == '%' && i + 1 < path.size() && path[i + 1] == '%') ++i;
+    }
+    return name;
+}
+
 std::string FramePattern::name(long long number) const {
     std::string digits = std::to_string(number);
     if (static_cast<int>(digits.size()) < width_)

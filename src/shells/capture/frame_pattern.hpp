@@ -14,6 +14,8 @@ public:
     // has more than one or a conversion other than an integer.
     static std::optional<FramePattern> parse(const std::string& path);
     std::string name(long long number) const;
+    // The name of a path with no field: each %% a %, as in a sequence.
+    static std::string literal(const std::string& path);
 
 private:
     std::string prefix_, suffix_;

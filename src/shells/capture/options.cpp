@@ -112,8 +112,11 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     app.set_version_flag("--version", "ringzoom-capture " RINGZOOM_VERSION);
     std::string output, frames, seconds, start, stage = "shown", format, scale, fps, jobs, compression, aspect,
                 size, crf;
-    app.add_option("-o,--output", output, "output file; \"-\" writes to standard output (raw, y4m and video, with --format)")
-        ->required()->type_name("PATH");
+    app.add_option("-o,--output", output, "output file; \"-\" writes to standard output (raw, y4m and video, with "
+                                         "--format); in a PNG name %04d is the frame number, %% a %")
+        ->type_name("PATH");
+    // Unknown arguments are named before anything is said to be missing.
+    app.allow_extras();
     app.add_option("-n,--frames", frames, "how many frames to write (default 700, ten seconds)")->type_name("N");
     app.add_option("--seconds", seconds, "instead of --frames: S seconds of animation at 70.086 Hz")->type_name("S");
     app.add_option("--start", start, "first frame to write, counting from 1 (default 1), in about the same "
@@ -149,6 +152,12 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
+    if (!app.remaining().empty()) {
+        const std::string extra = app.remaining().front();
+        throw UsageError((extra.rfind('-', 0) == 0 && extra != "-" ? "unknown option " : "unexpected argument ") +
+                         extra + " (see --help)");
+    }
+    if (output.empty()) throw UsageError("--output is required (see --help)");
 
     CaptureOptions o;
     o.output = output;
@@ -253,6 +262,8 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
         if (o.frames > 1 && !o.pattern)
             throw UsageError(quoted("-o", output) + ": " + std::to_string(o.frames) +
                              " frames need a number field in the name, such as shot%04d.png");
+        // One rule for PNG names, one image or many: %% is a %.
+        if (!o.pattern) o.output = FramePattern::literal(output);
     }
     return o;
 }

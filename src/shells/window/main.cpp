@@ -119,9 +119,21 @@ int parse_options(int argc, char** argv, Options& options) {
     return -1;
 }
 
+// RINGZOOM_PRESENT forces a way of presenting; a value it does not know is
+// said, not taken for the default.
+bool present_setting_known() {
+    const char* present = std::getenv("RINGZOOM_PRESENT");
+    if (!present || !*present) return true;
+    const std::string value = present;
+    if (value == "gpu" || value == "x11" || value == "surface") return true;
+    std::fprintf(stderr, "ringzoom: RINGZOOM_PRESENT=%s: not gpu, x11 or surface\n", present);
+    return false;
+}
+
 int main(int argc, char** argv) {
     Options options;
     if (const int status = parse_options(argc, argv, options); status >= 0) return status;
+    if (!present_setting_known()) return 2;
     if (options.terminal) return run_demo_in_terminal();
     skip_unreachable_wayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_display(SDL_GetError());
