@@ -21,6 +21,7 @@ import time
 from cursor import pointer_visible
 from demo_facts import CREDITS, fail, palette_colours
 from xvfb import Xvfb
+import xwd
 
 CREDITS_BYTES = CREDITS.encode()
 
@@ -159,6 +160,44 @@ def check_options_and_fullscreen(binary, palette):
             check_exit(proc, out, err, "a key after Alt+Enter twice")
 
 
+def check_depths(binary, palette):
+    """Displays of other depths: 30-bit (10 bits a channel) and 16- and
+    15-bit TrueColor get the picture through X11's rows, packed for them,
+    in the palette's colours as those displays hold them; an 8-bit
+    PseudoColor one is refused, saying so."""
+    for depth, held in ((30, lambda c: c), (16, lambda c: (c[0] & 0xF8 | c[0] >> 5, c[1] & 0xFC | c[1] >> 6,
+                                                        c[2] & 0xF8 | c[2] >> 5)),
+                        (15, lambda c: tuple(v & 0xF8 | v >> 5 for v in c))):
+        with Xvfb(size=f"800x600x{depth}") as xvfb:
+            env = dict(os.environ, DISPLAY=xvfb.display, RINGZOOM_SAY_PRESENT="1")
+            for name in ("WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION", "RINGZOOM_PRESENT"):
+                env.pop(name, None)
+            with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                proc = start(binary, env, out, err, ["--scale", "2"])
+                window = find_window(env)
+                time.sleep(0.5)
+                w, h, got, pixels = xwd.shot(window, env)
+                if (w, h, got) != (640, 480, depth):
+                    fail(f"depth {depth}: a window of {w}x{h} at depth {got}")
+                shown = {held(c) for c in palette}
+                sample = [pixels[py * w + px] for py in range(0, h, 12) for px in range(0, w, 4)]
+                fitting = sum(c in shown for c in sample)
+                if fitting < len(sample) * 3 // 4 or len(set(sample)) < 20:
+                    fail(f"depth {depth}: {fitting} of {len(sample)} pixels in palette colours, "
+                         f"{len(set(sample))} colours")
+                time.sleep(0.1)
+                if xwd.shot(window, env)[3] == pixels:
+                    fail(f"depth {depth}: the picture did not change")
+                press(window, "space", env)
+                check_exit(proc, out, err, f"a key at depth {depth}", b"ringzoom: presented with x11\n")
+    with Xvfb(size="800x600x8") as xvfb:
+        env = dict(os.environ, DISPLAY=xvfb.display)
+        env.pop("RINGZOOM_PRESENT", None)
+        r = subprocess.run([binary], env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=20)
+        if r.returncode != 1 or r.stderr != "ringzoom: 8-bit PseudoColor display not supported\n" or r.stdout:
+            fail(f"an 8-bit display: status {r.returncode}, standard error {r.stderr!r}")
+
+
 def check_pointer(env, px, py, visible, what):
     """The pointer moved to px,py over the window is shown, or not."""
     x(["xdotool", "mousemove", str(px), str(py)], env)
@@ -264,6 +303,7 @@ def main():
             if status != 1 or message != "ringzoom: cannot write to standard output: No space left on device\n":
                 fail(f"with standard output on /dev/full: status {status}, standard error {message!r}")
     check_options_and_fullscreen(binary, palette)
+    check_depths(binary, palette)
     print("window end to end: ok")
 
 

@@ -145,10 +145,13 @@ int main(int argc, char** argv) {
         return no_display("SDL found no window system, only its '" + driver + "' video driver");
     }
     std::string error;
-    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(options.window, error);
+    bool refused = false;
+    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(options.window, error, refused);
     if (!monitor) {
         SDL_Quit();
-        return no_display(error);
+        if (!refused) return no_display(error);
+        std::fprintf(stderr, "ringzoom: %s\n", error.c_str());
+        return 1;
     }
 
     MonotonicClock clock;

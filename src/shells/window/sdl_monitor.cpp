@@ -39,6 +39,30 @@ bool x11_window_of(SDL_Window* window, Display*& display, Window& x11_window) {
 }
 #endif
 
+// Why the window's display cannot show the picture at all, where that is
+// its kind of pixels (an 8-bit PseudoColor display, whose windows SDL may
+// give an 8-bit DirectColor visual): "" otherwise.
+std::string unsupported_display(SDL_Window* window) {
+#ifdef RINGZOOM_WITH_X11
+    Display* display = nullptr;
+    Window x11_window = 0;
+    XWindowAttributes attributes{};
+    if (!x11_window_of(window, display, x11_window) || !XGetWindowAttributes(display, x11_window, &attributes) ||
+        !attributes.visual)
+        return "";
+    const bool colour = attributes.visual->c_class == TrueColor || attributes.visual->c_class == DirectColor;
+    if (colour && attributes.depth >= 15) return "";
+    const Visual* screen = DefaultVisualOfScreen(attributes.screen);
+    const int depth = DefaultDepthOfScreen(attributes.screen);
+    static const char* const KINDS[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
+    const int kind = screen ? screen->c_class : attributes.visual->c_class;
+    return std::to_string(depth) + "-bit " + (kind >= 0 && kind <= 5 ? KINDS[kind] : "X11") + " display not supported";
+#else
+    (void)window;
+    return "";
+#endif
+}
+
 // Keys that never reach a PC's keyboard buffer on their own.
 bool is_modifier_or_lock(SDL_Scancode key) {
     switch (key) {
@@ -99,7 +123,8 @@ void keep_gl_drivers_loaded() {}
 
 }  // namespace
 
-std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::string& error) {
+std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::string& error, bool& refused) {
+    refused = false;
     int w = 0, h = 0;
     default_window_size(w, h);
     if (options.scale > 0) {
@@ -144,19 +169,31 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
         // SDL would back the window's surface with a GL texture of its own;
         // the point is to send pixels with XShm, nothing else.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, nullptr, nullptr));
-        monitor->start_fullscreen_ = options.fullscreen;
+        std::unique_ptr<X11Rows> rows;
 #ifdef RINGZOOM_WITH_X11
         Display* display = nullptr;
         Window x11_window = 0;
-        if (present != "surface" && x11_window_of(window, display, x11_window))
-            monitor->x11_rows_ = X11Rows::open(display, x11_window);
+        if (present != "surface" && x11_window_of(window, display, x11_window)) rows = X11Rows::open(display, x11_window);
 #endif
-        if (!monitor->x11_rows_ && !SDL_GetWindowSurface(window)) {
-            error = std::string("cannot draw in the window: ") + SDL_GetError();
-            return nullptr;  // the monitor's end closes the window
+        if (rows || SDL_GetWindowSurface(window)) {
+            auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, nullptr, nullptr));
+            monitor->start_fullscreen_ = options.fullscreen;
+            monitor->x11_rows_ = std::move(rows);
+            return monitor;
         }
-        return monitor;
+        // Neither way of its own can draw here (no MIT-SHM, and pixels SDL's
+        // surface does not know, such as 30 bits): the renderer, software or
+        // not, if one works.
+        const std::string surface_error = SDL_GetError();
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer) {
+            error = unsupported_display(window);
+            refused = !error.empty();
+            if (!refused) error = "cannot draw in the window: " + surface_error;
+            SDL_DestroyWindow(window);
+            return nullptr;
+        }
+        keep_gl_drivers_loaded();
     }
     SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
                                              SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);

@@ -47,8 +47,9 @@ struct WindowOptions {
 
 class SdlMonitor final : public Monitor {
 public:
-    // Opens a hidden window; null with `error` set when that fails.
-    static std::unique_ptr<SdlMonitor> open(const WindowOptions& options, std::string& error);
+    // Opens a hidden window; null with `error` set when that fails, and
+    // `refused` when the display is there but of a kind it cannot draw on.
+    static std::unique_ptr<SdlMonitor> open(const WindowOptions& options, std::string& error, bool& refused);
     ~SdlMonitor() override;
 
     void mode_changed(const VirtualVga& vga) override;

@@ -15,6 +15,22 @@ int count_refusal(Display*, XErrorEvent*) {
     return 0;
 }
 
+// A channel's place from its mask: contiguous bits, 1 to 16 of them.
+bool channel_of(unsigned long mask, int& shift, int& bits) {
+    if (mask == 0) return false;
+    shift = 0;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    bits = 0;
+    while (mask & 1) {
+        mask >>= 1;
+        ++bits;
+    }
+    return mask == 0 && bits <= 16;
+}
+
 }  // namespace
 
 std::unique_ptr<X11Rows> X11Rows::open(Display* display, Window window) {
@@ -24,15 +40,20 @@ std::unique_ptr<X11Rows> X11Rows::open(Display* display, Window window) {
     const Visual* v = attributes.visual;
     // TrueColor, or DirectColor (the visual of a window SDL made for OpenGL
     // on some servers), whose pixels SDL's own surface sends the same way.
-    const bool rgb = v->c_class == TrueColor || v->c_class == DirectColor;
-    if (attributes.depth != 24 || !rgb || v->red_mask != 0xFF0000 || v->green_mask != 0x00FF00 ||
-        v->blue_mask != 0x0000FF)
+    if (v->c_class != TrueColor && v->c_class != DirectColor) return nullptr;
+    Channel red, green, blue;
+    if (!channel_of(v->red_mask, red.shift, red.bits) || !channel_of(v->green_mask, green.shift, green.bits) ||
+        !channel_of(v->blue_mask, blue.shift, blue.bits))
         return nullptr;
     GC gc = XCreateGC(display, window, 0, nullptr);
     if (!gc) return nullptr;
     XSetGraphicsExposures(display, gc, False);
     auto rows = std::unique_ptr<X11Rows>(new X11Rows(display, window, attributes.visual, attributes.depth, gc));
-    // A first small image finds out whether the server can read our memory.
+    rows->red_ = red;
+    rows->green_ = green;
+    rows->blue_ = blue;
+    // A first small image finds out whether the server can read our memory,
+    // and how wide its pixels are.
     if (!rows->make_image(64, 8)) return nullptr;
     return rows;
 }
@@ -49,10 +70,11 @@ bool X11Rows::make_image(int width, int rows) {
     free_image();
     image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &segment_,
                              static_cast<unsigned>(width), static_cast<unsigned>(rows));
-    if (!image_ || image_->bits_per_pixel != 32) {
+    if (!image_ || (image_->bits_per_pixel != 32 && image_->bits_per_pixel != 16)) {
         free_image();
         return false;
     }
+    bits_per_pixel_ = image_->bits_per_pixel;
     segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * rows, IPC_CREAT | 0600);
     if (segment_.shmid < 0) {
         free_image();
@@ -123,7 +145,13 @@ bool X11Rows::draw(const Frame& frame, const std::uint32_t* colours, int width, 
         };
         XFillRectangles(display_, window_, gc_, const_cast<XRectangle*>(around), 4);
     }
-    scaler_->scale_distinct(frame, colours, reinterpret_cast<std::uint32_t*>(image_->data), image_->bytes_per_line);
+    if (packed()) {
+        scaled_.resize(static_cast<std::size_t>(r.w) * scaler_->distinct_rows());
+        scaler_->scale_distinct(frame, colours, scaled_.data(), r.w * 4);
+        pack(r.w, scaler_->distinct_rows());
+    } else {
+        scaler_->scale_distinct(frame, colours, reinterpret_cast<std::uint32_t*>(image_->data), image_->bytes_per_line);
+    }
     // Window rows whose image rows follow one another go in one request.
     int y = 0;
     while (y < r.h) {
@@ -137,6 +165,29 @@ bool X11Rows::draw(const Frame& frame, const std::uint32_t* colours, int width, 
     // The server has read the image before the next frame writes it.
     XSync(display_, False);
     return true;
+}
+
+bool X11Rows::packed() const {
+    const bool xrgb = red_.shift == 16 && red_.bits == 8 && green_.shift == 8 && green_.bits == 8 &&
+                      blue_.shift == 0 && blue_.bits == 8;
+    return !(xrgb && bits_per_pixel_ == 32);
+}
+
+// The scaler's 0x00RRGGBB rows into the window's pixels (16 or 32 bits).
+void X11Rows::pack(int width, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        const std::uint32_t* from = scaled_.data() + static_cast<std::size_t>(y) * width;
+        char* to = image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = from[x];
+            const std::uint32_t pixel = red_.place(c >> 16 & 0xFF) | green_.place(c >> 8 & 0xFF) | blue_.place(c & 0xFF);
+            if (bits_per_pixel_ == 16) {
+                reinterpret_cast<std::uint16_t*>(to)[x] = static_cast<std::uint16_t>(pixel);
+            } else {
+                reinterpret_cast<std::uint32_t*>(to)[x] = pixel;
+            }
+        }
+    }
 }
 
 }  // namespace ringzoom

@@ -5,9 +5,11 @@
 // repeats. The picture is PictureScaler's, pixel for pixel, as the
 // window-surface path draws it; this writes a third of the bytes.
 //
-// Needs the X server's MIT-SHM (a local display) and a 24-bit xRGB
-// TrueColor window; open() says null otherwise, and the window surface is
-// used instead.
+// Needs the X server's MIT-SHM (a local display) and a TrueColor window
+// of 32 or 16 bits a pixel: 24-bit xRGB takes the scaler's pixels as they
+// are; other channel layouts (30-bit, 16-bit 565, 15-bit 555) get them
+// packed, row by row. open() says null otherwise, and the window surface
+// is used instead.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ringzoom/types.hpp"
 #include "vga/picture_scaler.hpp"
@@ -37,18 +40,31 @@ public:
     void clear(int width, int height);
 
 private:
+    // Where an 8-bit channel of 0x00RRGGBB goes in a pixel of the window.
+    struct Channel {
+        int shift = 0, bits = 0;
+        std::uint32_t place(std::uint32_t v8) const {
+            const std::uint32_t v = bits >= 8 ? (v8 << (bits - 8)) | (v8 >> (16 - bits)) : v8 >> (8 - bits);
+            return v << shift;
+        }
+    };
     X11Rows(Display* display, Window window, Visual* visual, int depth, GC gc);
     bool make_image(int width, int rows);
     void free_image();
+    bool packed() const;  // the window's pixels are not the scaler's
+    void pack(int width, int rows);
 
     Display* display_;
     Window window_;
     Visual* visual_;
     int depth_;
     GC gc_;
+    Channel red_, green_, blue_;
+    int bits_per_pixel_ = 32;
     XImage* image_ = nullptr;
     XShmSegmentInfo segment_{};
     std::unique_ptr<PictureScaler> scaler_;
+    std::vector<std::uint32_t> scaled_;  // the distinct rows, before packing
 };
 
 }  // namespace ringzoom
