@@ -121,6 +121,23 @@ def check_options_and_fullscreen(binary, palette):
             press(window, "space", env)
             check_exit(proc, out, err, "a key with --scale 2")
 
+        # A scale larger than the desktop: the largest that fits, centred,
+        # said once on standard error.
+        for scale in ("5", "16"):
+            with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                proc = start(binary, env, out, err, ["--scale", scale])
+                window = find_window(env)
+                time.sleep(0.5)
+                geometry = dict(line.split("=") for line in
+                                x(["xdotool", "getwindowgeometry", "--shell", window], env).split())
+                placed = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+                if placed != (320, 60, 1280, 960):
+                    fail(f"--scale {scale} on 1920x1080: the window is at {placed}, not (320, 60, 1280, 960)")
+                press(window, "space", env)
+                check_exit(proc, out, err, f"a key with --scale {scale}",
+                           f"ringzoom: --scale {scale} is larger than the 1920x1080 desktop: --scale 4 instead\n"
+                           .encode())
+
         # Fullscreen by each software way: the one chosen (X11's rows, which
         # must be the one chosen here), then each forced, no renderer tried.
         for present, said in (("", b"ringzoom: presented with x11\n"),

@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,8 +129,19 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
     int w = 0, h = 0;
     default_window_size(w, h);
     if (options.scale > 0) {
-        w = BASE_W * options.scale;
-        h = BASE_H * options.scale;
+        // No larger than the desktop: the largest scale that fits, said once.
+        SDL_Rect bounds{0, 0, 0, 0};
+        int scale = options.scale;
+        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+            const int fits = std::max(1, std::min(bounds.w / BASE_W, bounds.h / BASE_H));
+            if (scale > fits) {
+                std::fprintf(stderr, "ringzoom: --scale %d is larger than the %dx%d desktop: --scale %d instead\n",
+                             scale, bounds.w, bounds.h, fits);
+                scale = fits;
+            }
+        }
+        w = BASE_W * scale;
+        h = BASE_H * scale;
     }
     const auto create_window = [&]() -> SDL_Window* {
         SDL_Window* made = SDL_CreateWindow(
