@@ -90,6 +90,7 @@ def main():
     for name, term, colorterm in CLASSES:
         socket = f"ringzoom-screens-{os.getpid()}"
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "COLORTERM")}
+        env["LC_ALL"] = "C.UTF-8"  # the half blocks and shades are UTF-8
         command = f"env -u DISPLAY TERM={term} COLORTERM={colorterm} {binary}"
         subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", str(columns),
                         "-y", str(rows), command], env=env, check=True)

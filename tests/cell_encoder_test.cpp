@@ -2,6 +2,9 @@
 // 4:3 box, and resending only what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "shells/terminal/cell_encoder.hpp"
 #include "shells/terminal/terminal_caps.hpp"
 
@@ -80,9 +83,61 @@ TEST(CellEncoder, SixteenAndEightColoursMixForegroundAndBackgroundWithShades) {
         {0xFFFFFF, 8, 0x070},    // ...in 8 the nearest is light grey
         {0x808080, 2, 0x102},    // no colours: grey is half the terminal's light on its dark
         {0x404040, 2, 0x101},    // a quarter: ░
+        {0xFFFFFF, 2, 0x104},    // white is all its light (no background to paint)
+        {0x000000, 2, 0x000},
     };
     for (const Case& k : cases)
         EXPECT_EQ(CellEncoder::nearest_mix(k.rgb, k.colours), k.mix) << std::hex << k.rgb << " " << k.colours;
+    // Only some shades drawn (no UTF-8): the nearest of those.
+    EXPECT_EQ(CellEncoder::nearest_mix(0x000055, 8, 1u << 0), 0x000u);        // space on black, or...
+    EXPECT_EQ(CellEncoder::nearest_mix(0x000055, 8, 1u << 0 | 1u << 2), 0x042u);  // ...the checkerboard
+    EXPECT_EQ(CellEncoder::nearest_mix(0x0000AA, 16, 1u << 0), 0x040u);
+    EXPECT_EQ(CellEncoder::nearest_mix(0xC0C0C0, 2, 1u << 0 | 1u << 4), 0x104u);
+}
+
+TEST(CellEncoder, WithoutUtf8NoByteIsOutsideAscii) {
+    // Every kind of terminal, with and without the line-drawing
+    // checkerboard: the picture is drawn in ASCII and escape sequences.
+    std::uint8_t pixels[64];
+    std::uint32_t rgb[256];
+    for (int i = 0; i < 64; ++i) pixels[i] = static_cast<std::uint8_t>(i * 4);
+    for (int i = 0; i < 256; ++i) rgb[i] = static_cast<std::uint32_t>(i * 0x010101 ^ (i << 16));
+    rgb[0] = 0xFFFFFF;  // the corner pixel: white
+    for (const TerminalColours colours : {TerminalColours::truecolor, TerminalColours::cube256, TerminalColours::ansi16,
+                                          TerminalColours::ansi8, TerminalColours::mono}) {
+        for (const char* checkerboard : {"", "\033(0a\033(B"}) {
+            SCOPED_TRACE(static_cast<int>(colours));
+            TerminalCaps caps = read_terminal_caps("xterm-16color", nullptr);
+            caps.colours = colours;
+            caps.utf8 = false;
+            caps.checkerboard = checkerboard;
+            CellEncoder encoder(caps);
+            CellScreen screen;
+            screen.reset(16, 6);
+            const std::string out = encoder.encode(pixels, 8, 8, rgb, screen);
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+            const bool mixes = colours == TerminalColours::ansi16 || colours == TerminalColours::ansi8 ||
+                               colours == TerminalColours::mono;
+            EXPECT_EQ(out.find("\033(0a") != std::string::npos, mixes && *checkerboard) << out;
+            if (colours == TerminalColours::mono) {
+                EXPECT_NE(out.find('#'), std::string::npos) << "the light of a terminal without colours";
+            }
+        }
+    }
+}
+
+TEST(TerminalCaps, Utf8OnlyWhereTheLocaleSaysSo) {
+    struct Case { const char* locale; bool utf8; };
+    const Case cases[] = {{"C.UTF-8", true}, {"POSIX", false}, {"C", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.locale);
+        setenv("LC_ALL", k.locale, 1);
+        EXPECT_EQ(locale_is_utf8(), k.utf8);
+    }
+    unsetenv("LC_ALL");
+    // The VT100's line drawing has a checkerboard; the Linux console too.
+    EXPECT_EQ(read_terminal_caps("vt100", nullptr).checkerboard, "\x0E" "a" "\x0F");  // SO a SI
+    EXPECT_FALSE(read_terminal_caps("linux", nullptr).checkerboard.empty());
 }
 
 TEST(CellEncoder, ShadedCellsUseTheTerminalsColourStrings) {

@@ -51,6 +51,7 @@ class Tmux:
         env = dict(os.environ)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "COLORTERM"):
             env.pop(name, None)
+        env["LC_ALL"] = "C.UTF-8"  # a UTF-8 terminal: the half blocks and shades are UTF-8
         colorterm = "COLORTERM=truecolor " if truecolor else ""
         shell = (f"env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM {colorterm}"
                  "PS1='$ ' bash --norc --noprofile")

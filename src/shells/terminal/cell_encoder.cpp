@@ -87,7 +87,7 @@ int CellEncoder::colour_256(std::uint32_t rgb) {
     return to_grey < to_cube ? 232 + k : 16 + cube;
 }
 
-std::uint32_t CellEncoder::nearest_mix(std::uint32_t rgb, int colours) {
+std::uint32_t CellEncoder::nearest_mix(std::uint32_t rgb, int colours, unsigned shades) {
     const std::uint32_t mono[2] = {0x000000, 0xFFFFFF};
     const std::uint32_t* table = colours == 2 ? mono : ANSI_RGB;
     long best = -1;
@@ -95,10 +95,13 @@ std::uint32_t CellEncoder::nearest_mix(std::uint32_t rgb, int colours) {
     for (int fg = 0; fg < colours; ++fg) {
         for (int bg = 0; bg < colours; ++bg) {
             for (int shade = 0; shade <= 4; ++shade) {
-                // Shade 0 is the background alone, 4 the foreground alone;
-                // without colours, only the terminal's own light on dark.
+                if (!(shades >> shade & 1)) continue;
+                // Shade 0 is the background alone, 4 the foreground alone.
                 if ((shade == 0 && fg != 0) || (shade == 4 && bg != 0)) continue;
-                if (colours == 2 && (fg != 1 || bg != 0) && !(shade == 0 && fg == 0)) continue;
+                // Without colours there is only the terminal's own light on
+                // its dark: the foreground 1 on the background 0.
+                if (colours == 2 && bg != 0) continue;
+                if (colours == 2 && fg != 1 && shade != 0) continue;
                 const std::uint32_t f = table[fg], b = table[bg];
                 const int r = (red(f) * shade + red(b) * (4 - shade)) / 4;
                 const int g = (green(f) * shade + green(b) * (4 - shade)) / 4;
@@ -112,6 +115,22 @@ std::uint32_t CellEncoder::nearest_mix(std::uint32_t rgb, int colours) {
         }
     }
     return mix;
+}
+
+unsigned CellEncoder::shades() const {
+    if (caps_.utf8) return ALL_SHADES;
+    // A space on its background; the checkerboard half and half; and, for
+    // a terminal without colours, its light as a '#'.
+    unsigned drawn = 1u << 0;
+    if (!caps_.checkerboard.empty()) drawn |= 1u << 2;
+    if (caps_.colours == TerminalColours::mono) drawn |= 1u << 4;
+    return drawn;
+}
+
+const char* CellEncoder::shade_text(int level) const {
+    if (caps_.utf8) return SHADES[level];
+    if (level == 2) return caps_.checkerboard.c_str();
+    return level == 4 ? "#" : " ";
 }
 
 bool CellEncoder::shaded() const {
@@ -162,7 +181,7 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
     if (shade && (!mix_ready_ || std::memcmp(mix_table_.data(), rgb, sizeof mix_table_) != 0)) {
         const int colours = caps_.colours == TerminalColours::ansi16 ? 16 : caps_.colours == TerminalColours::ansi8 ? 8 : 2;
         std::memcpy(mix_table_.data(), rgb, sizeof mix_table_);
-        for (int i = 0; i < 256; ++i) mix_of_[i] = nearest_mix(rgb[i], colours);
+        for (int i = 0; i < 256; ++i) mix_of_[i] = nearest_mix(rgb[i], colours, shades());
         mix_ready_ = true;
         screen.painted_ = false;  // other colours: paint it all again
     }
@@ -192,6 +211,8 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
             if (shade) {
                 top = mix_of_[pixels[y_middle * width + x]];
                 bottom = 0;
+            } else if (!caps_.utf8) {  // no half block: one colour a cell
+                top = bottom = key(rgb[pixels[y_middle * width + x]]);
             } else {
                 top = key(rgb[pixels[y_top * width + x]]);
                 bottom = key(rgb[pixels[y_bottom * width + x]]);
@@ -206,7 +227,10 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
                 const std::uint32_t f = top >> 8 & 15, b = top >> 4 & 15, level = top & 7;
                 if (level != 0 && f != fg) colour(out, true, fg = f);
                 if (level != 4 && b != bg) colour(out, false, bg = b);
-                out += SHADES[level];
+                out += shade_text(static_cast<int>(level));
+            } else if (!caps_.utf8) {
+                if (bottom != bg) colour(out, false, bg = bottom);
+                out += ' ';
             } else {
                 if (top != fg) colour(out, true, fg = top);
                 if (bottom != bg) colour(out, false, bg = bottom);

@@ -8,6 +8,10 @@
 // - With 16 or 8 colours (or none): one colour a cell, the nearest mix of a
 //   foreground and a background through the shades ' ' ░ ▒ ▓ █ (0, 1/4,
 //   1/2, 3/4 and all of the foreground), so gradients keep their steps.
+// - Where the locale is not UTF-8, none of those characters: a cell is a
+//   space on its colour (the pixel nearest its centre), mixed only through
+//   the line-drawing checkerboard where the terminal has one; a terminal
+//   without colours shows its light as '#'.
 #pragma once
 
 #include <array>
@@ -50,12 +54,16 @@ public:
     static int cube_index(std::uint32_t rgb);
     // The 256-colour index nearest to a colour: from the cube or the grey ramp.
     static int colour_256(std::uint32_t rgb);
-    // The mix of the palette of `colours` colours (16, 8, or 2 for none: black
-    // and white) nearest to `rgb`, as fg << 8 | bg << 4 | shade (0 to 4).
-    static std::uint32_t nearest_mix(std::uint32_t rgb, int colours);
+    // The mix of the palette of `colours` colours (16, 8, or 2 for none: the
+    // terminal's light on its dark) nearest to `rgb`, as fg << 8 | bg << 4 |
+    // shade (0 to 4), of the shades in `shades` (bit n: shade n can be drawn).
+    static constexpr unsigned ALL_SHADES = 0x1F;
+    static std::uint32_t nearest_mix(std::uint32_t rgb, int colours, unsigned shades = ALL_SHADES);
 
 private:
     bool shaded() const;
+    unsigned shades() const;  // the shades this terminal and locale can draw
+    const char* shade_text(int level) const;
     std::uint32_t key(std::uint32_t rgb) const;
     void colour(std::string& out, bool foreground, std::uint32_t key) const;
     void move_to(std::string& out, int row, int column) const;

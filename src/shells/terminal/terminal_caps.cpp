@@ -1,8 +1,10 @@
 #include "shells/terminal/terminal_caps.hpp"
 
+#include <langinfo.h>
 #include <term.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstring>
 
 namespace ringzoom {
@@ -41,13 +43,25 @@ std::string move_cursor_to(const std::string& cup, int row, int column) {
     return move ? without_padding(move) : std::string();
 }
 
-TerminalCaps read_terminal_caps(const char* term, const char* colorterm) {
+bool locale_is_utf8() {
+    // The program itself keeps the "C" locale: asked for a moment only.
+    const char* now = setlocale(LC_CTYPE, nullptr);
+    const std::string kept = now ? now : "C";
+    if (!setlocale(LC_CTYPE, "")) return false;
+    const char* codeset = nl_langinfo(CODESET);
+    const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    setlocale(LC_CTYPE, kept.c_str());
+    return utf8;
+}
+
+TerminalCaps read_terminal_caps(const char* term, const char* colorterm, int fd) {
     TerminalCaps caps;
+    caps.utf8 = locale_is_utf8();
     const std::string colour_term = colorterm ? colorterm : "";
     const bool truecolor_env = colour_term == "truecolor" || colour_term == "24bit";
     int error = 0;
     TERMINAL* before = cur_term;
-    if (setupterm(term, STDOUT_FILENO, &error) != 0) {  // 0 is terminfo's OK
+    if (setupterm(term, fd, &error) != 0) {  // 0 is terminfo's OK
         cur_term = before;
         if (truecolor_env) caps.colours = TerminalColours::truecolor;
         return caps;  // unknown: an ANSI terminal
@@ -80,6 +94,13 @@ TerminalCaps read_terminal_caps(const char* term, const char* colorterm) {
     for (int i = 0; i < usable; ++i) {
         caps.setaf[i] = with_parameter(setaf, i);
         caps.setab[i] = with_parameter(setab, i);
+    }
+    // The line-drawing set's checkerboard: pairs of (VT100 name, this
+    // terminal's character) in acsc.
+    const std::string acsc = capability("acsc"), smacs = capability("smacs"), rmacs = capability("rmacs");
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+        if (acsc[i] == 'a' && !smacs.empty() && !rmacs.empty())
+            caps.checkerboard = without_padding(smacs) + acsc[i + 1] + without_padding(rmacs);
     }
     del_curterm(cur_term);
     cur_term = before;

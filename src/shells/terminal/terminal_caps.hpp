@@ -9,6 +9,11 @@
 //   ansi8      colors 8 to 15    a cell, mixed from a foreground and a
 //   mono       fewer (no setaf)  background with the shades ░ ▒ ▓ █
 //
+// The half block and the shades are UTF-8: only where the locale's codeset
+// is. Elsewhere a cell is one colour (a space on its background), mixed
+// where terminfo has the VT100 line-drawing checkerboard (acsc's "a") from
+// the two colours of that, and the mono terminal's light is a '#'.
+//
 // Unknown to terminfo, a terminal is taken for an ANSI one with 256
 // colours; one that cannot position the cursor (no cup) cannot show the
 // picture at all.
@@ -31,13 +36,20 @@ struct TerminalCaps {
     // without terminfo's help (it is sent for nearly every changed cell).
     std::string cup;
     std::string setaf[16], setab[16];  // ansi16, ansi8
+    bool utf8 = true;          // the locale's codeset is UTF-8
+    std::string checkerboard;  // smacs, acsc's "a", rmacs; empty where there is none
 };
+
+// Whether the locale of the environment (LC_ALL, LC_CTYPE, LANG) writes
+// UTF-8.
+bool locale_is_utf8();
 
 // The cursor movement to (row, column), counted from 0, by terminfo's `cup`.
 std::string move_cursor_to(const std::string& cup, int row, int column);
 
 // Reads terminfo for `term` (the environment's TERM when null) and
-// `colorterm` (COLORTERM's value, or null).
-TerminalCaps read_terminal_caps(const char* term, const char* colorterm);
+// `colorterm` (COLORTERM's value, or null), for the terminal on `fd`, and
+// the locale's codeset.
+TerminalCaps read_terminal_caps(const char* term, const char* colorterm, int fd = 1);
 
 }  // namespace ringzoom

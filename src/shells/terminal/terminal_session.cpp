@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +41,11 @@ std::atomic<bool> g_suspend{false};
 std::atomic<bool> g_terminal_changed{false};
 struct termios g_saved_termios;
 
+// The terminal the demo shows on (standard output, or the controlling
+// terminal when standard output is not one), and the one its keys come from
+// (the same terminal; standard input where that is it).
+std::atomic<int> g_screen_fd{STDOUT_FILENO};
+std::atomic<int> g_keys_fd{STDIN_FILENO};
 // Where frames go: the terminal opened once more, non-blocking, so that a
 // terminal that stops taking output can never hang the demo (the flag is
 // this open file's own; standard output, shared with the shell, keeps its).
@@ -89,8 +95,8 @@ void restore_terminal_now(bool wait_for_terminal = false) {
     if (wait_for_terminal) {
         const char* rest = g_leave_screen;
         std::size_t size = std::strlen(g_leave_screen);
-        while (size > 0) {  // standard output blocks, as the credits' write will
-            const ssize_t n = ::write(STDOUT_FILENO, rest, size);
+        while (size > 0) {  // the terminal blocks, as the credits' write will
+            const ssize_t n = ::write(g_screen_fd, rest, size);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             rest += n;
@@ -99,7 +105,7 @@ void restore_terminal_now(bool wait_for_terminal = false) {
     } else {
         write_patiently(g_leave_screen, std::strlen(g_leave_screen), ALWAYS, 1000);
     }
-    if (isatty(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    if (isatty(g_keys_fd)) tcsetattr(g_keys_fd, TCSANOW, &g_saved_termios);
 }
 
 void on_quit_signal(int) { g_quit = true; }
@@ -117,7 +123,7 @@ void on_hangup_signal(int signal_number) {
 
 void terminal_size(int& columns, int& rows) {
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    if (ioctl(g_screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         columns = ws.ws_col;
         rows = ws.ws_row;
     } else {
@@ -164,8 +170,8 @@ public:
             resize_ = true;
         }
         if (g_quit || writer_failed_) return true;
-        if (!isatty(STDIN_FILENO)) return false;
-        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (!isatty(g_keys_fd)) return false;
+        pollfd input{g_keys_fd, POLLIN, 0};
         return poll(&input, 1, 0) > 0 && (input.revents & (POLLIN | POLLHUP));
     }
 
@@ -189,17 +195,17 @@ private:
         if (active_) return;
         // The modes to go back to are the ones found at the first start
         // (a shell may hand a continued job its modes of the moment).
-        if (isatty(STDIN_FILENO) && (saved_termios_ || tcgetattr(STDIN_FILENO, &g_saved_termios) == 0)) {
+        if (isatty(g_keys_fd) && (saved_termios_ || tcgetattr(g_keys_fd, &g_saved_termios) == 0)) {
             saved_termios_ = true;
             struct termios raw = g_saved_termios;
             raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);  // ISIG stays: Ctrl-C works
-            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            tcsetattr(g_keys_fd, TCSANOW, &raw);
         }
         g_terminal_changed = true;
         install_handlers();
-        const char* tty = ttyname(STDOUT_FILENO);
+        const char* tty = ttyname(g_screen_fd);
         const int fd = tty ? ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
-        g_output_fd = fd >= 0 ? fd : STDOUT_FILENO;
+        g_output_fd = fd >= 0 ? fd : g_screen_fd.load();
         write_patiently(g_enter_screen, std::strlen(g_enter_screen), ALWAYS, 1000);
         active_ = true;
         stop_ = false;
@@ -220,8 +226,8 @@ private:
         active_ = false;
         restore_terminal_now(true);
         restore_handlers();
-        const int fd = g_output_fd.exchange(STDOUT_FILENO);
-        if (fd != STDOUT_FILENO) ::close(fd);
+        const int fd = g_output_fd.exchange(g_screen_fd);
+        if (fd != g_screen_fd) ::close(fd);
     }
 
     void install_handlers() {
@@ -314,8 +320,39 @@ private:
 
 }  // namespace
 
+// The terminal to show on: standard output where it is one, else the
+// controlling terminal; and the keys from that same terminal. False when
+// there is none.
+bool find_terminal() {
+    int screen = STDOUT_FILENO;
+    if (!isatty(screen)) {
+        screen = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (screen < 0) return false;
+    }
+    g_screen_fd = screen;
+    g_output_fd = screen;
+    struct stat shown {}, typed {};
+    const bool same = isatty(STDIN_FILENO) && fstat(STDIN_FILENO, &typed) == 0 && fstat(screen, &shown) == 0 &&
+                      typed.st_rdev == shown.st_rdev;
+    if (same) {
+        g_keys_fd = STDIN_FILENO;
+    } else {
+        // Standard input is a pipe, a file or another terminal: the keys
+        // are read (peeked at) where the demo is shown.
+        const char* tty = ttyname(screen);
+        const int keys = tty ? ::open(tty, O_RDONLY | O_NOCTTY | O_CLOEXEC) : -1;
+        g_keys_fd = keys >= 0 ? keys : screen;
+    }
+    return true;
+}
+
 int run_demo_in_terminal() {
-    const TerminalCaps caps = read_terminal_caps(nullptr, std::getenv("COLORTERM"));
+    if (!find_terminal()) {
+        std::fprintf(stderr, "ringzoom: no terminal to show the demo on (standard output is not one, "
+                             "and there is no controlling terminal)\n");
+        return 1;
+    }
+    const TerminalCaps caps = read_terminal_caps(nullptr, std::getenv("COLORTERM"), g_screen_fd);
     if (!caps.can_position) {
         const char* term = std::getenv("TERM");
         std::fprintf(stderr, "ringzoom: this terminal (TERM=%s) cannot move its cursor, so it cannot show the demo\n",

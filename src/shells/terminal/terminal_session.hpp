@@ -1,5 +1,9 @@
 // The demo in a text terminal, for when there is no window system but
-// standard output is a terminal (over SSH, on a console).
+// standard output is a terminal (over SSH, on a console), or when asked
+// (--terminal): then on standard output if it is a terminal, else on the
+// controlling terminal (standard output still gets the credits), the keys
+// read from that same terminal whatever standard input is. With no
+// terminal at all, one line and status 1.
 //
 // Mode 13h is the terminal's alternate screen with the cursor hidden and
 // echo and line mode off; each refresh hands the latest frame to a writer
