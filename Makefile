@@ -132,12 +132,17 @@ bench-capture: build
 bench-dos: deps-test dos-all
 	python3 bench/dos_fps.py $(DOS_DIR)
 
-# Installs into $(DESTDIR)$(PREFIX) (default /usr/local); uninstall removes it.
+# Installs into $(DESTDIR)$(PREFIX) (default /usr/local), recording where and
+# what; uninstall removes that (and the folders the install made, if empty),
+# wherever it went, and refuses a DESTDIR or PREFIX that is not the one
+# recorded.
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	python3 scripts/install-record.py install $(BUILD_DIR) "$(DESTDIR)" "$(PREFIX)"
 
 uninstall:
-	cmake --build $(BUILD_DIR) --target uninstall
+	python3 scripts/install-record.py uninstall $(BUILD_DIR) \
+	  $(if $(filter undefined,$(origin DESTDIR)),-,"$(DESTDIR)") \
+	  $(if $(filter file default,$(origin PREFIX)),-,"$(PREFIX)")
 
 # build/ringzoom_<version>_amd64.deb, for `apt-get install ./build/ringzoom_*.deb`.
 deb: build

@@ -66,10 +66,10 @@ add_custom_target(ringzoom_doc ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# make uninstall: what the last install wrote.
+# make uninstall: what the last make install wrote, where it wrote it
+# (scripts/install-record.py keeps the record).
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
-          -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake)
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/install-record.py uninstall ${CMAKE_BINARY_DIR})
 
 # The Debian package: build/ringzoom_<version>_amd64.deb.
 set(CPACK_GENERATOR DEB)
@@ -83,8 +83,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 which is rotated, zoomed and tiled about the screen centre; each new image
 is averaged into the one shown before, so moving shapes leave fading
 trails; a fixed sine palette colours it. A faithful, bit-exact port of a
-small MS-DOS demo for VGA mode 13h: in a window, in a terminal, and as
-exact frames written by ringzoom-capture (PNG, GIF, Y4M, raw).")
+small MS-DOS demo for VGA mode 13h: in a window, in a terminal, in a web
+page, and as exact frames written by ringzoom-capture: PNG, GIF, Y4M and
+raw frames, or MP4, WebM and Matroska video.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

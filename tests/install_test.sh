@@ -1,18 +1,25 @@
 #!/bin/sh
-# make install into a temporary DESTDIR, and the Debian package, checked:
-# the tree, the installed programs, the desktop entry, the AppStream file,
-# the manual pages (and that they list the options --help lists), the
-# package's contents and control fields, lintian; then make uninstall.
+# make install into a temporary DESTDIR (with a space in its name), and the
+# Debian package, checked: the tree, the installed programs, the desktop
+# entry, the AppStream file, the manual pages (and that they list the
+# options --help lists), the package's contents and control fields, lintian;
+# then make uninstall: refused for another DESTDIR or PREFIX, and plain, it
+# removes what the install put there and the folders it made, nothing else.
 #   install_test.sh BUILD_DIR VERSION
 set -eu
 build=$1
 version=$2
+top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-DESTDIR="$dir/root" cmake --install "$build" --prefix /usr >/dev/null
-root="$dir/root/usr"
+destdir="$dir/root y"
+root="$destdir/usr"
+# A folder with a file of another program's, there before the install.
+mkdir -p "$root/share/applications"
+echo other >"$root/share/applications/other.desktop"
+python3 "$top/scripts/install-record.py" install "$build" "$destdir" /usr
 for f in bin/ringzoom bin/ringzoom-capture share/applications/ringzoom.desktop \
          share/metainfo/org.ringzoom.ringzoom.metainfo.xml share/man/man6/ringzoom.6.gz \
          share/man/man1/ringzoom-capture.1.gz share/doc/ringzoom/copyright share/doc/ringzoom/changelog.gz; do
@@ -64,7 +71,20 @@ dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "Depends found no SDL from 
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^(E|W):' || true)
 [ -z "$report" ] || fail "lintian: $report"
 
-DESTDIR="$dir/root" cmake --build "$build" --target uninstall >/dev/null
-left=$(find "$dir/root" -type f | head -3)
-[ -z "$left" ] || fail "make uninstall left $left"
+# make uninstall: not where the record says the install went: refused.
+uninstall() { make -s -C "$top" uninstall BUILD_DIR="$build" "$@" 2>&1; }
+for wrong in "DESTDIR=$dir/elsewhere" "DESTDIR=" "PREFIX=/usr/local"; do
+  said=$(uninstall "$wrong") && fail "make uninstall $wrong: not refused"
+  echo "$said" | grep -q "^make uninstall: the install from .* went to DESTDIR=.*nothing removed" ||
+    fail "make uninstall $wrong said: $said"
+  [ -f "$root/bin/ringzoom" ] || fail "make uninstall $wrong removed files"
+done
+# Plainly: what the install put there goes, with the folders it made; the
+# other program's file and its folder stay.
+uninstall >/dev/null || fail "make uninstall"
+left=$(cd "$destdir" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./usr ./usr/share ./usr/share/applications ./usr/share/applications/other.desktop " ] ||
+  fail "make uninstall left: $left"
+said=$(uninstall) && fail "a second make uninstall: not refused"
+echo "$said" | grep -q "nothing installed" || fail "a second make uninstall said: $said"
 echo "install: tree, programs, desktop entry, AppStream, manual pages, package and uninstall as expected"
