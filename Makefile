@@ -124,7 +124,9 @@ bench-window: deps-test build
 bench-web: web web-test-deps
 	node bench/web_cpu.mjs $(WEB_DIR)
 
-# The capture tool on one core and on all (-j 8: JOBS=8).
+# The capture tool with -j 1 and -j $(CAPTURE_JOBS) (CAPTURE_JOBS=N for
+# another count).
+CAPTURE_JOBS ?= 8
 bench-capture: build
 	python3 bench/capture_cores.py $(BUILD_DIR)/ringzoom-capture $(CAPTURE_JOBS)
 
