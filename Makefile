@@ -31,7 +31,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-web install uninstall deb
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-web install uninstall deb docs
 
 all: build
 
@@ -150,6 +150,13 @@ uninstall:
 deb: build
 	@scripts/ensure-packages $(DEB_PACKAGES)
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The README's pictures, from the demo itself: a still and a short loop by the
+# capture tool, and the terminal screenshots.
+docs: deps-test build
+	$(BUILD_DIR)/ringzoom-capture -o docs/ringzoom.png --start 300 -n 1 --scale 2 --aspect 4:3
+	$(BUILD_DIR)/ringzoom-capture -o docs/ringzoom.gif --start 300 -n 180 --fps 17.5
+	python3 scripts/terminal-screens.py $(BUILD_DIR)/ringzoom docs
 
 # The plain build's tests only.
 test-fast: deps-test build
