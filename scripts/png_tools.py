@@ -1,6 +1,6 @@
 """Reading and writing the simple PNGs the project's scripts and tests need,
-with nothing but zlib: 8-bit indexed ones (DOSBox's captures, ringzoom-
-capture's stills) in, 8-bit RGB ones out."""
+with nothing but zlib: 8-bit indexed and RGB ones (DOSBox's captures,
+ringzoom-capture's stills) in, 8-bit RGB ones out."""
 import struct
 import zlib
 
@@ -47,6 +47,47 @@ def read_indexed_png(path):
         rows.append(bytes(row))
         prev = row
     return width, height, palette, b"".join(rows)
+
+
+def read_rgb_png(path):
+    """(width, height, [(r, g, b)] row by row) of an 8-bit RGB PNG, such as
+    DOSBox's captures of machines that scale them (vgaonly: 640x400)."""
+    data = open(path, "rb").read()
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if (depth, colour, interlace) != (8, 2, 0):
+                raise ValueError(f"{path}: not an 8-bit RGB, non-interlaced PNG")
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for x in range(stride):
+            a = row[x - 3] if x >= 3 else 0
+            b = prev[x]
+            c = prev[x - 3] if x >= 3 else 0
+            if kind == 1:
+                row[x] = (row[x] + a) & 255
+            elif kind == 2:
+                row[x] = (row[x] + b) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(row))
+        prev = row
+    pixels = [tuple(r[3 * x:3 * x + 3]) for r in rows for x in range(width)]
+    return width, height, pixels
 
 
 def write_png(path, pixels):

@@ -12,7 +12,8 @@ and writes its ERRORLEVEL to C:\\RC.TXT. Ctrl+F5 makes DOSBox write the
 emulated screen as an indexed PNG (each 6-bit DAC level v stored as
 (v << 2) | (v >> 4)).
 
-Cases: demo, hashes, no-memory, small-heap, ctrl-c, platform, exception.
+Cases: demo, hashes, no-memory, small-heap, ctrl-c, platform, exception,
+machines, clock.
 """
 import os
 import re
@@ -25,7 +26,7 @@ from demo_facts import CREDITS, fail, palette_levels
 from xvfb import Xvfb
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from png_tools import read_indexed_png  # noqa: E402
+from png_tools import read_indexed_png, read_rgb_png  # noqa: E402
 
 CREDITS_DOS = CREDITS.replace("\n", "\r\n").encode()
 FRAME_BYTES = 64000
@@ -33,7 +34,7 @@ FRAME_BYTES = 64000
 
 # --------------------------------------------------------------- DOSBox
 BATCH = r"""@echo off
-{program} > C:\OUT.TXT
+{before}{program} > C:\OUT.TXT
 if errorlevel 255 goto e255
 if errorlevel 1 goto other
 echo 0 > C:\RC.TXT
@@ -44,14 +45,14 @@ goto done
 :other
 echo other > C:\RC.TXT
 :done
-{pauses}"""
+{after}{pauses}"""
 
 
 class Dosbox:
     """One DOSBox run of one program. `pauses` PAUSE commands follow the
     program in the batch, so a test can look at the screen after it ended."""
 
-    def __init__(self, display, dos_dir, program, settings=(), pauses=0):
+    def __init__(self, display, dos_dir, program, settings=(), pauses=0, before=(), after=(), programs=()):
         self.folder = tempfile.TemporaryDirectory(prefix="ringzoom-dosbox-")
         root = self.folder.name
         self.drive = os.path.join(root, "c")
@@ -59,10 +60,12 @@ class Dosbox:
         home = os.path.join(root, "home")
         for path in (self.drive, self.captures, home):
             os.mkdir(path)
-        exe = program.split()[0] + ".EXE"
-        with open(os.path.join(dos_dir, exe), "rb") as source:
-            open(os.path.join(self.drive, exe), "wb").write(source.read())
-        batch = BATCH.format(program=program, pauses="pause\r\n" * pauses).replace("\n", "\r\n")
+        for name in (program.split()[0], *programs):
+            with open(os.path.join(dos_dir, name + ".EXE"), "rb") as source:
+                open(os.path.join(self.drive, name + ".EXE"), "wb").write(source.read())
+        batch = BATCH.format(program=program, pauses="pause\r\n" * pauses,
+                             before="".join(line + "\n" for line in before),
+                             after="".join(line + "\n" for line in after)).replace("\n", "\r\n")
         open(os.path.join(self.drive, "GO.BAT"), "w", newline="").write(batch)
         sections = {"dosbox": [f"captures={self.captures}"], "mixer": ["nosound=true"]}
         for section, line in settings:
@@ -112,12 +115,25 @@ class Dosbox:
             if new:
                 path = os.path.join(self.captures, new[0])
                 time.sleep(0.3)  # let DOSBox finish writing it
-                return read_indexed_png(path)
+                try:
+                    return read_indexed_png(path)
+                except ValueError:
+                    return self._rgb_capture(path)
             time.sleep(0.1)
         if must:
             self.kill()
             fail("DOSBox wrote no screen capture")
         return None
+
+    @staticmethod
+    def _rgb_capture(path):
+        """A capture in RGB (machine=vgaonly writes mode 13h as 640x400,
+        each pixel twice across and down): (320, 200, None, colours of the
+        pixels), or not mode 13h at all."""
+        width, height, pixels = read_rgb_png(path)
+        if (width, height) != (640, 400):
+            return (width, height, None, [])
+        return (320, 200, None, [pixels[2 * y * 640 + 2 * x] for y in range(200) for x in range(320)])
 
     def file(self, name):
         path = os.path.join(self.drive, name)
@@ -173,19 +189,46 @@ def expect_text_mode(shot, what):
 
 # ---------------------------------------------------------------- cases
 def native_frame_index(pixels, capture_tool, frames=4000):
-    """The native frame (1-based) whose shown image equals pixels, or 0."""
+    """The native frame (1-based) whose shown image equals pixels, or 0.
+    `pixels` are palette indices, or colours, from an RGB capture (DOSBox's
+    vgaonly machine writes its own widening of the DAC's levels, and a few
+    pixels blended with their neighbours): then a frame matches where each
+    DAC colour of it is shown as one colour, but for under 1 % of the
+    pixels (the right frame: 99.6 %; its neighbours: under 60 %)."""
+    by_colour = not isinstance(pixels, (bytes, bytearray))
+    if by_colour:
+        numbers = {c: n for n, c in enumerate(dict.fromkeys(palette_levels()))}
+        dac = bytes(numbers[c] for c in palette_levels())  # index -> its DAC colour's number
     proc = subprocess.Popen([capture_tool, "-o", "-", "-f", "raw", "-n", str(frames)], stdout=subprocess.PIPE)
     found = 0
     for k in range(1, frames + 1):
         frame = proc.stdout.read(FRAME_BYTES)
         if len(frame) < FRAME_BYTES:
             break
-        if frame == pixels:
+        if not by_colour:
+            if frame == pixels:
+                found = k
+                break
+            continue
+        colours = frame.translate(dac)
+        if colouring_agrees(colours, pixels, range(0, FRAME_BYTES, 61), 0.95) and \
+                colouring_agrees(colours, pixels, range(FRAME_BYTES), 0.99):
             found = k
             break
     proc.kill()
     proc.wait()
     return found
+
+
+def colouring_agrees(colours, shown, positions, least):
+    """Whether, at `positions`, at least that share of the pixels show the
+    colour most pixels of their DAC colour show."""
+    groups = {}
+    for i in positions:
+        counts = groups.setdefault(colours[i], {})
+        counts[shown[i]] = counts.get(shown[i], 0) + 1
+    agreeing = sum(max(counts.values()) for counts in groups.values())
+    return agreeing >= least * len(positions)
 
 
 def case_demo(env, dos_dir, tools):
@@ -269,13 +312,88 @@ def case_ctrl_c(env, dos_dir, tools):
 def case_platform(env, dos_dir, tools):
     """RZFACTS: the FPU control word at entry, the program in extended
     memory, "cls" by the command interpreter, and Ctrl-Break's INT 1Bh read
-    as a key; with and without XMS."""
+    as a key; with and without XMS. With XMS the program takes what it
+    needs (2 MB), not all of it: MEM, run by the interpreter while the
+    program runs, finds most of DOSBox's 15 MB free."""
     expected = (b"fpu control word 027F\r\nprogram and heap above 1 MB\r\ncls cleared the screen\r\n"
                 b"no key before\r\nkey after INT 1Bh\r\n")
     for settings, what in (((), "with XMS"), ((("dos", "xms=false"), ("dos", "ems=false")), "without XMS")):
         box = Dosbox(env, dos_dir, "RZFACTS", settings=settings)
         box.expect_end(30, f"RZFACTS {what}", expected, "0")
-    print("dos platform: control word 027F, extended memory with and without XMS, cls, INT 1Bh as a key")
+        if what == "with XMS":
+            report = (box.file("MEM.TXT") or b"").decode(errors="replace")
+            free = re.search(r"(\d+)\s*Kb free extended memory", report)
+            if not free or int(free.group(1)) < 10000:
+                fail(f"with the program running, MEM says: {report!r}")
+    # Extended memory taken by someone else (an EMS manager, here DOSBox's):
+    # the refusal says what to do about it.
+    box = Dosbox(env, dos_dir, "RINGZOOM", settings=[("dos", "xms=false"), ("dos", "ems=true")])
+    out, rc = box.wait_exit(30, "RINGZOOM without extended memory")
+    if rc != "255" or b"load HIMEM.SYS" not in (out or b""):
+        fail(f"without extended memory: ERRORLEVEL {rc}, {out!r}")
+    print("dos platform: control word 027F, extended memory with and without XMS (XMS left for others), "
+          "cls, INT 1Bh as a key, the refusal without extended memory")
+
+
+def case_machines(env, dos_dir, tools):
+    """DOSBox's machines: the VGA ones show the native frames; on the others
+    (no VGA: Hercules, CGA, EGA, Tandy) it says so at once, ERRORLEVEL 255,
+    and never hangs."""
+    for machine in ("vgaonly", "svga_et4000"):
+        box = Dosbox(env, dos_dir, "RINGZOOM", settings=[("dosbox", f"machine={machine}")])
+        shot = wait_for_mode_13h(box)
+        k = native_frame_index(shot[3], tools["capture"])
+        if not k:
+            box.kill()
+            fail(f"machine={machine}: the screen is not a native frame")
+        box.key("space")
+        box.expect_end(15, f"a key on machine={machine}", CREDITS_DOS, "0")
+    for machine in ("hercules", "cga", "ega", "tandy"):
+        started = time.time()
+        box = Dosbox(env, dos_dir, "RINGZOOM", settings=[("dosbox", f"machine={machine}")])
+        box.expect_end(10, f"RINGZOOM on machine={machine}",
+                       b"RINGZOOM needs a VGA (mode 13h and its colour table).\r\n", "255")
+        if time.time() - started > 8:
+            fail(f"machine={machine}: {time.time() - started:.1f} s to refuse")
+    print("dos machines: native frames on vgaonly and svga_et4000; hercules, cga, ega and tandy refused at once")
+
+
+def case_clock(env, dos_dir, tools):
+    """On a slow PC (cycles=fixed 3000, a frame in over a second), the
+    timer's and the keyboard's interrupts are served while frames are
+    computed: DOS's clock gains the wall time over the run, within 2 %, and
+    a key pressed after six Shift taps ends the demo within one frame."""
+    box = Dosbox(env, dos_dir, "RINGZOOM", settings=[("cpu", "cycles=fixed 3000")],
+                 before=[r"RZTICKS > C:\T1.TXT"], after=[r"RZTICKS > C:\T2.TXT"], programs=["RZTICKS"])
+    if box.wait_for_file("T1.TXT", 30) is None:
+        box.kill()
+        fail("RZTICKS did not run before the demo")
+    first_seen = time.time()
+    wait_for_mode_13h(box, timeout=60)
+    time.sleep(12)
+    for _ in range(6):
+        box.key("shift")
+        time.sleep(0.3)
+    box.key("Escape")
+    pressed = time.time()
+    if box.wait_for_file("RC.TXT", 30) is None:
+        box.kill()
+        fail("the key after the Shift taps did not end the demo within 30 s")
+    latency = time.time() - pressed
+    if box.wait_for_file("T2.TXT", 30) is None:
+        box.kill()
+        fail("RZTICKS did not run after the demo")
+    last_seen = time.time()
+    box.wait_exit(30, "the end of the batch")
+    ticks = int(box.file("T2.TXT")) - int(box.file("T1.TXT"))
+    wall = last_seen - first_seen
+    clock = ticks / (1193182 / 65536)
+    if abs(clock - wall) > wall * 0.02:
+        fail(f"DOS's clock gained {clock:.1f} s over {wall:.1f} s of the demo")
+    if latency > 4.0:
+        fail(f"the key ended the demo {latency:.1f} s after it was pressed (a frame takes about 1.7 s)")
+    print(f"dos clock: {clock:.1f} s of BIOS ticks over {wall:.1f} s; a key after six Shift taps ended it "
+          f"in {latency:.1f} s")
 
 
 def case_small_heap(env, dos_dir, tools):
@@ -321,6 +439,8 @@ CASES = {
     "platform": case_platform,
     "small-heap": case_small_heap,
     "exception": case_exception,
+    "machines": case_machines,
+    "clock": case_clock,
 }
 
 

@@ -10,8 +10,10 @@ void load_palette(VgaAdapter& vga, const Palette& palette) {
 }
 
 void wait_retrace(VgaAdapter& vga) {
-    while (vga.in(VgaAdapter::INPUT_STATUS_1_PORT) & VgaAdapter::VRETRACE_BIT) vga.idle();
-    while (!(vga.in(VgaAdapter::INPUT_STATUS_1_PORT) & VgaAdapter::VRETRACE_BIT)) vga.idle();
+    while ((vga.in(VgaAdapter::INPUT_STATUS_1_PORT) & VgaAdapter::VRETRACE_BIT) && vga.idle()) {
+    }
+    while (!(vga.in(VgaAdapter::INPUT_STATUS_1_PORT) & VgaAdapter::VRETRACE_BIT) && vga.idle()) {
+    }
 }
 
 void present_frame(VgaAdapter& vga, const Frame& frame) { screen(vga) = frame; }

@@ -19,6 +19,8 @@ void load_palette(VgaAdapter& vga, const Palette& palette);
 
 // Returns as a vertical retrace begins; one already under way is let finish
 // first, so the following copy always starts at the beginning of a retrace.
+// Each of the two loops also ends when the adapter says it has waited too
+// long (a card whose status never changes), so the demo never hangs.
 void wait_retrace(VgaAdapter& vga);
 
 // The visible frame: mode 13h display memory at linear address A0000h.

@@ -33,8 +33,10 @@ public:
     virtual void out(std::uint16_t port, std::uint8_t value) = 0;
     virtual std::uint8_t in(std::uint16_t port) = 0;
     // One more turn of a busy-wait on port 3DAh. A real CPU just spins; a
-    // modelled card may sleep until the status is due to change.
-    virtual void idle() = 0;
+    // modelled card may sleep until the status is due to change. False
+    // when the wait has gone on too long to be a retrace's (a card whose
+    // status never changes): then the wait gives up and the frame goes on.
+    virtual bool idle() = 0;
     // The display memory window at linear address A0000h.
     virtual Frame& window() = 0;
 

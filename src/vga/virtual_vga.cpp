@@ -65,7 +65,7 @@ void VirtualVga::scan_out_once_per_refresh() {
     }
 }
 
-void VirtualVga::idle() {
+bool VirtualVga::idle() {
     scan_out_once_per_refresh();
     // The status is due to change after the moment the program last saw it:
     // its last read, or a sample still pending from a previous idle. Not
@@ -77,6 +77,7 @@ void VirtualVga::idle() {
     const std::int64_t deadline = retrace_timing::next_status_change_ns(seen);
     clock_.sleep_until_ns(deadline);
     status_sample_ns_ = deadline;
+    return true;
 }
 
 }  // namespace ringzoom

@@ -49,8 +49,9 @@ public:
     void int10h(std::uint16_t ax) override;
     void out(std::uint16_t port, std::uint8_t value) override;
     std::uint8_t in(std::uint16_t port) override;
-    // Sleeps until the status is due to change (see above).
-    void idle() override;
+    // Sleeps until the status is due to change (see above); its retraces
+    // always come, so it never gives up.
+    bool idle() override;
 
     Frame& window() override { return window_; }  // linear address A0000h
     const Frame& window() const { return window_; }

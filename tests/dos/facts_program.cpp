@@ -5,6 +5,7 @@
 // - where the program and its heap are: above 1 MB;
 // - "cls" through the command interpreter: a mark put on the text screen
 //   (B8000h) is gone after it (the EXEC needs the memory block shrunk);
+// - the memory the interpreter gets: MEM's report, in C:\MEM.TXT;
 // - Ctrl-Break: the BIOS raises INT 1Bh, which DOSBox's keyboard cannot
 //   send; raised here by hand, the key test must then report a key, as it
 //   does for Ctrl-C.
@@ -27,6 +28,9 @@ int dos_program() {
     text[0] = '#';
     console.clear_text_screen();
     console.print(text[0] == ' ' ? "cls cleared the screen\n" : "cls left the screen\n");
+    // The memory left to the command interpreter and what it runs: MEM's
+    // report, for the test to read.
+    console.run_command("mem > C:\\MEM.TXT");
     console.print(console.key_waiting() ? "key before\n" : "no key before\n");
     real_mode_interrupt(0x1B, RealModeRegs{});
     console.print(console.key_waiting() ? "key after INT 1Bh\n" : "no key after INT 1Bh\n");

@@ -9,5 +9,5 @@ int dos_program() {
     ringzoom::dos::VgaCard vga;
     ringzoom::dos::DosConsole dos;
     ringzoom::MallocHeap heap;
-    return ringzoom::run_demo(vga, dos, heap);
+    return dos.final_status(ringzoom::run_demo(vga, dos, heap));
 }

@@ -67,6 +67,7 @@ if(RINGZOOM_DOS_TESTS)
   dos_executable(RZNOMEM ${dos_dir}/demo_program.cpp HEAP_CAP 150000)
   dos_executable(RZDIV0 ${dos_tests}/divide_program.cpp)
   dos_executable(RZFACTS ${dos_tests}/facts_program.cpp)
+  dos_executable(RZTICKS ${dos_tests}/ticks_program.cpp)
   # The four blocks fit, the ring tables (1 MB) do not: the direct formula.
   dos_executable(RZSMALL ${dos_dir}/demo_program.cpp HEAP_CAP 262144)
 

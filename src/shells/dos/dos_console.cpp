@@ -27,7 +27,9 @@ std::string_view environment_value(std::string_view name) {
     return {};
 }
 
-void DosConsole::clear_text_screen() {
+void DosConsole::clear_text_screen() { run_command("cls"); }
+
+void DosConsole::run_command(std::string_view command) {
     // In the transfer buffer: the program's path, the command tail, a blank
     // FCB, and the EXEC parameter block pointing at them.
     std::string_view program = environment_value("COMSPEC");
@@ -37,9 +39,12 @@ void DosConsole::clear_text_screen() {
     constexpr std::uint16_t PATH = 0, TAIL = 128, FCB = 160, BLOCK = 208;
     std::memcpy(buffer + PATH, program.data(), program.size());
     buffer[PATH + program.size()] = 0;
-    static constexpr char tail[] = " /C cls\r";
-    buffer[TAIL] = sizeof tail - 2;  // the count leaves out the CR
-    std::memcpy(buffer + TAIL + 1, tail, sizeof tail - 1);
+    // " /C command" and a CR; the count before it leaves out the CR.
+    if (command.size() > FCB - TAIL - 6) command = command.substr(0, FCB - TAIL - 6);
+    std::memcpy(buffer + TAIL + 1, " /C ", 4);
+    std::memcpy(buffer + TAIL + 5, command.data(), command.size());
+    buffer[TAIL] = static_cast<std::uint8_t>(4 + command.size());
+    buffer[TAIL + 5 + command.size()] = '\r';
     std::memset(buffer + FCB, 0, 37);
     std::memset(buffer + FCB + 1, ' ', 11);
     auto put16 = [&](std::uint16_t at, std::uint16_t value) {
@@ -78,9 +83,32 @@ void DosConsole::print(std::string_view text) {
         regs.ecx = used;
         regs.ds = start_info().transfer_segment;
         regs.edx = 0;
-        real_mode_interrupt(0x21, regs);
+        const RealModeRegs out = real_mode_interrupt(0x21, regs);
+        if (write_error_ == 0 && (out.flags & CARRY_FLAG)) write_error_ = static_cast<std::uint16_t>(out.eax);
+        else if (write_error_ == 0 && (out.eax & 0xFFFF) < used) write_error_ = 0xFFFF;
         text.remove_prefix(taken);
     }
+}
+
+int DosConsole::final_status(int demo_status) {
+    if (write_error_ == 0) return demo_status;
+    static constexpr char FULL[] = "\r\nRINGZOOM: cannot write to standard output: the disk is full.\r\n";
+    char coded[] = "\r\nRINGZOOM: cannot write to standard output: DOS error 0000h.\r\n";
+    const char* line = FULL;
+    if (write_error_ != 0xFFFF) {
+        char* digits = coded + sizeof "\r\nRINGZOOM: cannot write to standard output: DOS error " - 1;
+        for (int i = 0; i < 4; ++i) digits[i] = "0123456789ABCDEF"[(write_error_ >> (12 - 4 * i)) & 15];
+        line = coded;
+    }
+    const std::size_t n = std::strlen(line);
+    std::memcpy(transfer(), line, n);
+    RealModeRegs regs;
+    regs.eax = 0x4000;
+    regs.ebx = 2;  // standard error
+    regs.ecx = static_cast<std::uint32_t>(n);
+    regs.ds = start_info().transfer_segment;
+    real_mode_interrupt(0x21, regs);
+    return demo_status == 0 ? 1 : demo_status;
 }
 
 bool DosConsole::key_waiting() {

@@ -2,27 +2,67 @@
 ;
 ; DOS loads this MZ program (header, this real-mode stub, then the 32-bit
 ; image built by make_image.py) into conventional memory. The stub
-;   1. checks for a 386 or later, for a 387-class FPU, and that the CPU is
-;      in real mode (under a V86 memory manager such as EMM386 it says so
-;      and exits with status 255: raw switching is impossible there);
-;   2. enables A20 (XMS, else the BIOS, else port 92h; each verified by a
-;      wrap test) and takes extended memory (the largest XMS block, up to
-;      32 MB, if a driver is present, else INT 15h AH=88h, from 1 MB up);
-;   3. hooks Ctrl-C (INT 23h) and Ctrl-Break (INT 1Bh) so that they only
-;      set a flag, which the program reads as a key press;
+;   1. checks, with 8086 instructions alone until it knows better, for a
+;      386 or later, for the CPU in real mode (under a V86 memory manager
+;      such as EMM386 raw switching is impossible), for an FPU (CR0.EM
+;      clear, then a 387 by its answers) and for a VGA; any of them missing
+;      is one line and status 255, with nothing taken yet;
+;   2. enables A20 (XMS, else the BIOS, the keyboard controller, port 92h;
+;      each verified by a wrap test with interrupts off) and takes extended
+;      memory (what the program needs, from the XMS driver if there is one,
+;      else INT 15h AH=88h from 1 MB up);
+;   3. hooks Ctrl-C (INT 23h) and Ctrl-Break (INT 1Bh) so that they only set
+;      a flag, which the program reads as a key press, and DOS's critical
+;      error (INT 24h) so that a failed disk or device fails the call
+;      instead of ending the program past its clean-up;
 ;   4. switches to protected mode with flat 4 GB code and data descriptors
 ;      (base 0), copies the image to extended memory, applies its
 ;      relocations, zeroes its data, sets the FPU control word to 027Fh
 ;      (53-bit precision, round to nearest, all exceptions masked), shrinks
 ;      its DOS memory block (so the command interpreter can be run), and
-;      calls the image's entry with a StartInfo (start_info.hpp);
+;      calls the image's entry with a StartInfo (start_info.hpp), with
+;      interrupts enabled;
 ;   5. on return, or on a CPU exception (one line naming it and its address,
 ;      text mode set first, status 255), frees what it took and exits.
 ;
-; The program reaches BIOS and DOS through rm_int32: a trip back to real
-; mode with interrupts enabled (so pending IRQs, the timer's among them, are
-; serviced on every trip), the interrupt, and back. In protected mode
-; interrupts stay disabled; the IDT only catches CPU exceptions.
+; In protected mode the hardware interrupts are taken as they come and
+; reflected to their real-mode handlers at once (the IDT's gates for IRQ 0-7
+; at vectors 08h-0Fh, shared with CPU exceptions and told apart by the
+; master PIC's in-service register, and for IRQ 8-15 at 70h-77h): a switch
+; to real mode, the vector's handler, and back. So the BIOS clock keeps
+; time, keys reach the keyboard buffer, and serial ports, the mouse and the
+; floppy motor are served however long a frame takes. The program reaches
+; BIOS and DOS through rm_int32, a trip to real mode that runs one
+; interrupt. After every trip A20 is checked (a TSR may have switched it
+; off) and switched on again. NMI is masked while the CPU changes mode.
+;
+; Services and ports used:
+;   INT 10h AX=1A00h    display combination: a VGA (or MCGA) or a refusal
+;   INT 10h AH=00h      mode 03h for the exception message (the program sets
+;                       its modes through rm_int32)
+;   INT 15h AX=2400h/2401h  A20 off/on (the BIOS way); AH=88h extended KB
+;   INT 21h AH=09h      the early messages; AH=40h the exception's line
+;   INT 21h AX=251Bh/2523h/2524h, AH=35h  INT 1Bh, 23h, 24h hooked, 1Bh kept
+;   INT 21h AH=4Ah      our memory block shrunk; AH=4Ch exit with status
+;   INT 2Fh AX=4300h/4310h  the XMS driver and its entry
+;   XMS 05h/06h         local A20 enable/disable; 08h largest free block;
+;                       09h allocate, 0Ch lock (linear address), 0Dh
+;                       unlock, 0Ah free
+;   port 20h            master PIC: OCW3 0Bh then read, the in-service IRQs;
+;                       0Ah puts the read back to the request register
+;   port 60h/64h        keyboard controller: D1h then DFh/DDh, A20 on/off
+;   port 70h            bit 7: NMI masked during mode switches (index 0Dh)
+;   port 92h            system control port A, bit 1: A20 (when it exists)
+;   0040:006Ch          the BIOS clock, read by the program (vga_card.cpp)
+;
+; Memory map:
+;   conventional  PSP | MZ header gone, this stub (code, data, GDT, IDT,
+;                 2 KB real-mode stack) | the image as loaded, then the 16 KB
+;                 transfer buffer in its place once it is copied; DOS gets
+;                 the rest back (AH=4Ah)
+;   extended      at a 4 KB boundary in the block taken: the image (code,
+;                 data, zeroed data), the 256 KB protected-mode stack, then
+;                 the heap up to the end of the block
 ;
 ; Build: nasm -f bin -DIMAGE='"image.bin"' -o RINGZOOM.EXE stub.asm
 
@@ -39,12 +79,30 @@ TRANSFER_BYTES  equ 16384   ; conventional-memory buffer for DOS calls
 RM_STACK_BYTES  equ 2048
 PM_STACK_BYTES  equ 262144
 FPU_CONTROL     equ 0x027F
-XMS_MAX_KB      equ 32768       ; at most 32 MB of XMS (the demo needs under 2)
+; What the program needs of XMS: itself, its stack, three frames and the
+; ring field's 1 MB of tables come to about 1.5 MB; 2 MB leaves a margin
+; and the rest of XMS to the command interpreter and to TSRs.
+XMS_WANT_KB     equ 2048
+IDT_VECTORS     equ 0x78    ; CPU exceptions 00h-1Fh ... the slave PIC's 70h-77h
+SLAVE_VECTOR    equ 0x70
+NMI_OFF         equ 0x8D    ; port 70h: NMI masked, CMOS index 0Dh
+NMI_ON          equ 0x0D
 
 A20_NONE        equ 0       ; how A20 was enabled (so it can be put back)
 A20_XMS         equ 1
 A20_BIOS        equ 2
-A20_PORT92      equ 3
+A20_8042        equ 3
+A20_PORT92      equ 4
+
+; The image's header (make_image.py)
+struc image
+  .magic:        resd 1     ; 'RZ32'
+  .file_bytes:   resd 1     ; bytes that follow the header, copied as they are
+  .memory_bytes: resd 1     ; with the zeroed data after them
+  .entry:        resd 1     ; the entry's offset in the image
+  .relocations:  resd 1     ; 32-bit image offsets after the file bytes
+  .bytes:
+endstruc
 
 ; RealModeRegs (start_info.hpp)
 struc regs
@@ -75,18 +133,24 @@ struc info
   .break_flag:     resd 1
 endstruc
 
-; In real mode: DS and SS on this segment, SP at the top of our stack, the
-; real-mode interrupt table (with interrupts as the caller has them).
+; In real mode (never before the CPU is known to be a 386 in real mode):
+; DS, SS, FS and GS on this segment (none keeps a protected-mode
+; descriptor), SP at the top of our stack, the real-mode interrupt table,
+; NMI unmasked again (interrupts as the caller has them).
 %macro own_segments 0
     mov ax, cs
     mov ds, ax
     mov ss, ax
     mov sp, rm_stack_top
+    mov fs, ax
+    mov gs, ax
     lidt [rm_idtr]
+    mov al, NMI_ON
+    out 0x70, al
 %endmacro
 
 ; Entering protected mode: the flat data selector everywhere, the stack %1,
-; the protected-mode IDT.
+; the protected-mode IDT, NMI unmasked again.
 %macro flat_segments 1
     mov ax, DATA32_SEL
     mov ds, ax
@@ -96,6 +160,8 @@ endstruc
     mov ss, ax
     mov esp, %1
     lidt [ebp + pm_idtr]
+    mov al, NMI_ON
+    out 0x70, al
 %endmacro
 
 ; From protected mode (EBP = stub_lin) to the real-mode label %1.
@@ -162,14 +228,19 @@ start:
     jnz .is_386
 .not_386:
     mov dx, msg_no_386
-    jmp early_error
+    jmp early_exit
 .is_386:
+    ; The machine status word: PE set under a V86 monitor; EM set where the
+    ; BIOS found no coprocessor (an FPU instruction would then trap to INT 7,
+    ; whose usual handler does nothing and returns to it for ever).
     smsw ax
     test al, 1
     jz .real_mode
     mov dx, msg_v86
-    jmp early_error
+    jmp early_exit
 .real_mode:
+    test al, 4
+    jnz .no_fpu
     ; An FPU: FNINIT then a status word of 0 and control word 037Fh; a 387
     ; (not a 287) tells +inf from -inf.
     fninit
@@ -194,9 +265,29 @@ start:
     jne .has_387
 .no_fpu:
     mov dx, msg_no_fpu
-    jmp early_error
+    jmp early_exit
 .has_387:
     fninit
+
+    ; A VGA: the BIOS's display combination (AL = 1Ah when it knows the
+    ; call) names a VGA (07h, 08h) or an MCGA (0Bh, 0Ch), which have mode
+    ; 13h and the DAC too.
+    mov ax, 0x1A00
+    int 0x10
+    cmp al, 0x1A
+    jne .no_vga
+    cmp bl, 0x07
+    je .has_vga
+    cmp bl, 0x08
+    je .has_vga
+    cmp bl, 0x0B
+    je .has_vga
+    cmp bl, 0x0C
+    je .has_vga
+.no_vga:
+    mov dx, msg_no_vga
+    jmp early_exit
+.has_vga:
 
     ; Our linear address, and the descriptors and gates that depend on it.
     xor eax, eax
@@ -212,20 +303,16 @@ start:
     mov eax, [stub_lin]
     add [gdtr + 2], eax
     add [pm_idtr + 2], eax
+    ; Interrupt gates (interrupts off on entry): the CPU's exceptions, then
+    ; the slave PIC's IRQs; the vectors between are not present.
     mov si, exc_offsets
     mov di, idt
     mov cx, 32
-.gate:
-    xor eax, eax
-    lodsw
-    add eax, [stub_lin]
-    mov [di], ax
-    mov word [di + 2], CODE32_SEL
-    mov word [di + 4], 0x8E00
-    shr eax, 16
-    mov [di + 6], ax
-    add di, 8
-    loop .gate
+    call make_gates
+    mov si, slave_offsets
+    mov di, idt + SLAVE_VECTOR * 8
+    mov cx, 8
+    call make_gates
 
     ; XMS, if a driver is there.
     mov ax, 0x4300
@@ -241,16 +328,17 @@ start:
     call enable_a20
     jnc .a20_on
     mov dx, msg_no_a20
-    jmp early_error
+    jmp error_exit
 .a20_on:
     call take_extended_memory
     jnc .have_memory
     mov dx, msg_no_memory
-    jmp early_error
+    jmp error_exit
 .have_memory:
 
-    ; Ctrl-C and Ctrl-Break only raise a flag. DOS puts INT 23h back from
-    ; the PSP when the program ends; INT 1Bh is ours to put back.
+    ; Ctrl-C and Ctrl-Break only raise a flag; a critical error fails the
+    ; DOS call that met it. DOS puts INT 23h and 24h back from the PSP when
+    ; the program ends; INT 1Bh is ours to put back.
     mov ax, 0x351B
     int 0x21
     mov [old_int1b], bx
@@ -261,6 +349,9 @@ start:
     int 0x21
     mov dx, on_break
     mov ax, 0x2523
+    int 0x21
+    mov dx, on_critical_error
+    mov ax, 0x2524
     int 0x21
 
     ; What the program is told.
@@ -285,12 +376,36 @@ start:
     mov word [pm_target_offset], pm_init
     jmp rm_to_pm
 
-; Prints the '$'-terminated line at DS:DX and exits with status 255.
-early_error:
+; Before anything is taken: prints the '$'-terminated line at DS:DX and
+; exits with status 255, with 8086 instructions that are safe in V86 mode
+; too (no LIDT, no 386 registers).
+early_exit:
+    mov ah, 0x09
+    int 0x21
+    mov ax, 0x4CFF
+    int 0x21
+
+; After the stub has taken things: the line at DS:DX, then what it took is
+; given back and it exits with status 255.
+error_exit:
     mov ah, 0x09
     int 0x21
     mov byte [exit_code], 255
     jmp rm_exit
+
+; CX gates from the offsets at SI into the IDT at DI.
+make_gates:
+    xor eax, eax
+    lodsw
+    add eax, [stub_lin]
+    mov [di], ax
+    mov word [di + 2], CODE32_SEL
+    mov word [di + 4], 0x8E00   ; present, ring 0, 32-bit interrupt gate
+    shr eax, 16
+    mov [di + 6], ax
+    add di, 8
+    loop make_gates
+    ret
 
 ; ------------------------------------------------------------- A20 line
 ; Returns with CF clear once A20 is on (and a wrap test agrees). With an
@@ -310,29 +425,107 @@ enable_a20:
 .no_xms:
     call a20_is_on
     jnc .done
+    call a20_by_hardware
+.done:
+    ret
+
+; The BIOS, then the keyboard controller every AT has, then port 92h where
+; it exists; CF clear once A20 is on. Also what turns it on again after a
+; trip to real mode found it off.
+a20_by_hardware:
     mov ax, 0x2401              ; the BIOS
     int 0x15
-    jc .port92
+    jc .kbc
+    cmp byte [a20_by], A20_NONE
+    jne .bios_checked
     mov byte [a20_by], A20_BIOS
-    call a20_is_on
+.bios_checked:
+    call a20_settled
+    jnc .done
+.kbc:
+    mov ah, 0xDF                ; output port: A20 on, the rest as usual
+    call kbc_output_port
+    jc .port92
+    cmp byte [a20_by], A20_NONE
+    jne .kbc_checked
+    mov byte [a20_by], A20_8042
+.kbc_checked:
+    call a20_settled
     jnc .done
 .port92:
     in al, 0x92
+    cmp al, 0xFF                ; no port there: it reads all ones
+    je .failed
     or al, 0x02
     and al, 0xFE                ; bit 0 would reset the machine
     out 0x92, al
+    cmp byte [a20_by], A20_NONE
+    jne .port92_checked
     mov byte [a20_by], A20_PORT92
-    mov cx, 0x1000
-.settle:
-    call a20_is_on
+.port92_checked:
+    call a20_settled
     jnc .done
-    loop .settle
+.failed:
     stc
 .done:
     ret
 
+; CF clear once a20_is_on agrees, within a few thousand tries (the line
+; takes a moment on some machines).
+a20_settled:
+    push cx
+    mov cx, 0x1000
+.again:
+    call a20_is_on
+    jnc .on
+    loop .again
+    stc
+.on:
+    pop cx
+    ret
+
+; Writes AH to the keyboard controller's output port; CF set when the
+; controller does not take it (none there, or one that never answers).
+kbc_output_port:
+    call kbc_ready
+    jc .done
+    mov al, 0xD1                ; write the output port
+    out 0x64, al
+    call kbc_ready
+    jc .done
+    mov al, ah
+    out 0x60, al
+    call kbc_ready
+    jc .done
+    mov al, 0xFF                ; a null command some controllers want after it
+    out 0x64, al
+    call kbc_ready
+.done:
+    ret
+
+; CF clear once the controller's input buffer is empty (bounded).
+kbc_ready:
+    push cx
+    mov cx, 0xFFFF
+.wait:
+    in al, 0x64
+    test al, 0x02
+    jz .ready
+    loop .wait
+    stc
+    pop cx
+    ret
+.ready:
+    clc
+    pop cx
+    ret
+
 ; CF clear when 0000:0500 and FFFF:0510 (1 MB higher) are different bytes.
+; With interrupts off: with DOS=HIGH the byte 1 MB up is DOS's own code,
+; which an interrupt must not run while it holds the test pattern.
 a20_is_on:
+    pushf
+    cli
     push ds
     push es
     push ax
@@ -353,15 +546,33 @@ a20_is_on:
     pop es
     pop ds
     je .wrapped
+    popf
     clc
     ret
 .wrapped:
+    popf
     stc
     ret
 
+; After a trip to real mode (interrupts off): A20 still on, or on again; if
+; it cannot be, the program's memory is out of reach: a line, status 255.
+a20_still_on:
+    call a20_is_on
+    jnc .on
+    call a20_by_hardware
+    jnc .on
+    mov ax, 0x0003
+    int 0x10
+    mov dx, msg_a20_lost
+    jmp error_exit
+.on:
+    ret
+
 ; ------------------------------------------------------- extended memory
-; Takes the largest free XMS block (else the INT 15h memory above 1 MB) and
-; lays out image, stack and heap in it. CF set when it is too small.
+; Takes what the program needs of XMS (or the largest free block, when it is
+; smaller: the kernels' tables then do without), else the INT 15h memory
+; above 1 MB, and lays out image, stack and heap in it. CF set when it is
+; too small.
 take_extended_memory:
     cmp byte [have_xms], 0
     je .int15
@@ -369,9 +580,9 @@ take_extended_memory:
     call far [xms_entry]
     test ax, ax
     jz .too_small
-    cmp ax, XMS_MAX_KB          ; leave the rest to others
+    cmp ax, XMS_WANT_KB         ; the rest is left to others
     jbe .take
-    mov ax, XMS_MAX_KB
+    mov ax, XMS_WANT_KB
 .take:
     mov [ext_kb], ax
     mov dx, ax
@@ -408,7 +619,7 @@ take_extended_memory:
     add ebx, 0xFFF
     and ebx, 0xFFFFF000
     mov [start_info + info.image_base], ebx
-    add ebx, [image_file + 8]   ; memory bytes of the image
+    add ebx, [image_file + image.memory_bytes]
     add ebx, PM_STACK_BYTES
     mov [pm_stack_top], ebx
     mov [start_info + info.heap_begin], ebx
@@ -420,16 +631,26 @@ take_extended_memory:
     stc
     ret
 
-; -------------------------------------------------- Ctrl-C, Ctrl-Break
+; ----------------------------------- Ctrl-C, Ctrl-Break, critical errors
 on_break:
     mov byte [cs:break_flag], 1
     iret
 
+; DOS's "Abort, Retry, Fail?": fail the call (AL = 3), which then returns
+; an error the program reports, rather than abort, which would end the
+; program without giving back what the stub took.
+on_critical_error:
+    mov al, 3
+    iret
+
 ; ------------------------------------------------------ mode switches
 ; Real mode to protected mode, at the linear address stub_lin +
-; [pm_target_offset], with EBP = stub_lin.
+; [pm_target_offset], with EBP = stub_lin. NMI is masked until the
+; protected-mode IDT is loaded (flat_segments).
 rm_to_pm:
     cli
+    mov al, NMI_OFF
+    out 0x70, al
     mov ebp, [cs:stub_lin]
     mov eax, ebp
     add eax, [cs:pm_target_offset]
@@ -441,9 +662,12 @@ rm_to_pm:
     jmp dword far [cs:pm_target]
 
 bits 32
-; Protected mode (EBP = stub_lin) to real mode at [rm_target].
+; Protected mode (EBP = stub_lin) to real mode at [rm_target]; NMI masked
+; until the real-mode interrupt table is loaded (own_segments).
 pm_to_rm:
     cli
+    mov al, NMI_OFF
+    out 0x70, al
     jmp far [ebp + code16_entry]
 
 bits 16
@@ -462,7 +686,10 @@ pm16_entry:
 ; ------------------------------------------------- the real-mode service
 bits 32
 ; void rm_int32(uint32_t vector, RealModeRegs* regs)   (cdecl)
+; The caller's interrupt flag is kept: off for the trip, as it was after.
 rm_int32:
+    pushfd
+    cli
     push ebp
     push ebx
     push esi
@@ -471,9 +698,9 @@ rm_int32:
 .base:
     pop ebp
     sub ebp, .base
-    mov eax, [esp + 20]
+    mov eax, [esp + 24]
     mov [ebp + call_vector], al
-    mov esi, [esp + 24]
+    mov esi, [esp + 28]
     mov [ebp + regs_ptr], esi
     lea edi, [ebp + rm_regs]
     mov ecx, regs_size / 4
@@ -518,6 +745,7 @@ rm_do_int:
     pop word [cs:rm_regs + regs.flags]
     cli
     own_segments                ; DOS may have left another stack
+    call a20_still_on
     mov word [pm_target_offset], pm_return
     jmp rm_to_pm
 
@@ -533,24 +761,91 @@ pm_return:
     pop esi
     pop ebx
     pop ebp
+    popfd
     ret
+
+; ------------------------------------------------ hardware interrupts
+; An IRQ in protected mode ([esp] the real-mode vector it belongs to):
+; its real-mode handler runs at once, with interrupts off as INT would
+; leave them, then the interrupted code goes on.
+irq_common:
+    pushad
+    push ds
+    push es
+    push fs
+    push gs
+    mov ax, DATA32_SEL
+    mov ds, ax
+    mov es, ax
+    call .base
+.base:
+    pop ebp
+    sub ebp, .base
+    mov eax, [esp + 48]         ; above the four segments and PUSHAD
+    mov [ebp + irq_vector], al
+    mov [ebp + irq_esp], esp
+    to_real_mode rm_irq
+
+bits 16
+rm_irq:
+    own_segments
+    movzx bx, byte [irq_vector]
+    shl bx, 2
+    xor ax, ax
+    mov es, ax
+    mov eax, [es:bx]
+    mov [irq_target], eax
+    pushf                       ; INT n, as the CPU does it
+    call far [cs:irq_target]
+    cli
+    own_segments                ; a handler may leave another stack
+    call a20_still_on
+    mov word [pm_target_offset], pm_irq_return
+    jmp rm_to_pm
+
+bits 32
+pm_irq_return:
+    flat_segments [ebp + irq_esp]
+    pop gs
+    pop fs
+    pop es
+    pop ds
+    popad
+    add esp, 4
+    iretd
+
+%macro IRQ 1
+irq_%1:
+    push dword %1
+    jmp irq_common
+%endmacro
+%assign i 8
+%rep 8
+IRQ %[i]
+%assign i i + 1
+%endrep
+%assign i SLAVE_VECTOR
+%rep 8
+IRQ %[i]
+%assign i i + 1
+%endrep
 
 ; ---------------------------------------------- protected-mode start-up
 pm_init:
     flat_segments [ebp + pm_stack_top]
     cld
     ; The image: its file bytes, then zeroed data, then relocations.
-    lea esi, [ebp + image_file + 20]
+    lea esi, [ebp + image_file + image.bytes]
     mov edi, [ebp + start_info + info.image_base]
-    mov ecx, [ebp + image_file + 4]
+    mov ecx, [ebp + image_file + image.file_bytes]
     shr ecx, 2
     rep movsd
-    mov ecx, [ebp + image_file + 8]
-    sub ecx, [ebp + image_file + 4]
+    mov ecx, [ebp + image_file + image.memory_bytes]
+    sub ecx, [ebp + image_file + image.file_bytes]
     shr ecx, 2
     xor eax, eax
     rep stosd
-    mov ecx, [ebp + image_file + 16]
+    mov ecx, [ebp + image_file + image.relocations]
     mov ebx, [ebp + start_info + info.image_base]
     jecxz .relocated
 .relocate:
@@ -572,7 +867,11 @@ pm_init:
     sub esp, 12                 ; ESP a multiple of 16 at the call, as the ABI has it
     lea eax, [ebp + start_info]
     push eax
-    call [ebp + start_info + info.image_base]   ; the entry is at offset 0
+    mov eax, [ebp + start_info + info.image_base]
+    add eax, [ebp + image_file + image.entry]
+    sti                         ; hardware interrupts from here on (reflected)
+    call eax
+    cli
     add esp, 16
     call .base
 .base:
@@ -582,8 +881,22 @@ pm_init:
     to_real_mode rm_exit
 
 ; ------------------------------------------------------- CPU exceptions
+; Vectors 08h-0Fh are the master PIC's IRQ 0-7 as well: an IRQ there is one
+; the PIC has in service, and is reflected; anything else is the CPU's.
 %macro EXCEPTION 1
 exc_%1:
+%if (%1 >= 8) && (%1 <= 15)
+    push eax
+    mov al, 0x0B                ; OCW3: read the in-service register
+    out 0x20, al
+    in al, 0x20
+    mov ah, al
+    mov al, 0x0A                ; and back to the request register
+    out 0x20, al
+    test ah, 1 << (%1 - 8)
+    pop eax
+    jnz irq_%1
+%endif
 %if (%1 == 8) || (%1 >= 10 && %1 <= 14) || (%1 == 17)
 %else
     push dword 0                ; no error code from the CPU: a place holder
@@ -615,6 +928,7 @@ exc_common:                     ; [esp] vector, error code, EIP, CS, EFLAGS
 bits 16
 rm_exception:
     own_segments
+    mov ax, cs
     mov es, ax
     sti
     mov ax, 0x0003              ; text mode first, so the line can be read
@@ -731,6 +1045,12 @@ rm_exit:
     int 0x15
     jmp .a20_done
 .not_bios:
+    cmp al, A20_8042
+    jne .not_8042
+    mov ah, 0xDD                ; output port: A20 off
+    call kbc_output_port
+    jmp .a20_done
+.not_8042:
     cmp al, A20_PORT92
     jne .a20_done
     in al, 0x92
@@ -758,7 +1078,7 @@ gdtr:
     dw gdt_end - gdt - 1
     dd gdt - stub_begin         ; + stub_lin at start
 pm_idtr:
-    dw 32 * 8 - 1
+    dw IDT_VECTORS * 8 - 1
     dd idt - stub_begin         ; + stub_lin at start
 rm_idtr:
     dw 0x03FF
@@ -776,6 +1096,8 @@ rm_target:
     dw 0, 0                     ; offset, this segment
 int_target:
     dd 0
+irq_target:
+    dd 0
 xms_entry:
     dd 0
 old_int1b:
@@ -785,6 +1107,7 @@ pm_target_offset: dd 0
 pm_stack_top:    dd 0
 ext_base:        dd 0
 saved_esp:       dd 0
+irq_esp:         dd 0
 regs_ptr:        dd 0
 exc_eip:         dd 0
 fpu_control:     dw FPU_CONTROL
@@ -800,6 +1123,7 @@ a20_by:          db A20_NONE
 break_flag:      db 0
 exit_code:       db 0
 call_vector:     db 0
+irq_vector:      db 0
 exc_vector:      db 0
 
 align 4
@@ -820,6 +1144,12 @@ exc_offsets:
 %assign i 0
 %rep 32
     dw exc_%[i]
+%assign i i + 1
+%endrep
+slave_offsets:
+%assign i SLAVE_VECTOR
+%rep 8
+    dw irq_%[i]
 %assign i i + 1
 %endrep
 
@@ -857,8 +1187,11 @@ msg_no_386:    db 'RINGZOOM needs a 386 or later processor.', 13, 10, '$'
 msg_no_fpu:    db 'RINGZOOM needs a 387 or later floating-point unit.', 13, 10, '$'
 msg_v86:       db 'RINGZOOM cannot start in virtual 8086 mode: '
                db 'unload the memory manager (EMM386 or the like) and try again.', 13, 10, '$'
+msg_no_vga:    db 'RINGZOOM needs a VGA (mode 13h and its colour table).', 13, 10, '$'
 msg_no_a20:    db 'RINGZOOM cannot enable the A20 line.', 13, 10, '$'
-msg_no_memory: db 'RINGZOOM: not enough extended memory for the program.', 13, 10, '$'
+msg_no_memory: db 'RINGZOOM: not enough extended memory for the program: load HIMEM.SYS, '
+               db 'or free the extended memory an EMS manager or a RAM disk holds.', 13, 10, '$'
+msg_a20_lost:  db 'RINGZOOM: the A20 line was switched off and cannot be switched on again.', 13, 10, '$'
 
 line:       times 128 db 0
 
@@ -867,7 +1200,7 @@ rm_stack:   times RM_STACK_BYTES db 0
 rm_stack_top:
 
 align 16
-idt:        times 32 * 8 db 0
+idt:        times IDT_VECTORS * 8 db 0
 
 ; The 32-bit image; once it is copied, its place holds the transfer buffer.
 align 16
