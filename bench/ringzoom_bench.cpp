@@ -8,10 +8,19 @@
 // each unless --benchmark_min_time is given) and the table takes the fastest:
 // on a shared machine the slow runs measure the neighbours, and both kernels
 // get the same treatment.
+//
+// --kernels=avx512|avx2|sse41|portable runs the production kernels with at
+// most that set (default: the fastest the processor has). The table says
+// which set ran, on what machine and when, and how long a late start's
+// state takes (the state before frame K, as ringzoom-capture --start K and
+// the web page's #frame=K find it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -22,6 +31,8 @@
 
 #include "driver/blend.hpp"
 #include "driver/motion.hpp"
+#include "driver/seek.hpp"
+#include "effects/kernel_choice.hpp"
 #include "effects/rings.hpp"
 #include "effects/rotozoom.hpp"
 #include "vga/display.hpp"
@@ -154,6 +165,32 @@ void whole_frame(benchmark::State& state, Kernels k) {
     for (auto _ : state) loop.step();
 }
 
+// The loop's state before frame K (the production kernels), in milliseconds.
+void late_start(benchmark::State& state) {
+    const long long frame = state.range(0);
+    auto loop = std::make_unique<LoopState>();
+    for (auto _ : state) {
+        loop_state_after(frame - 1, *loop);
+        benchmark::DoNotOptimize(loop->blur[0]);
+    }
+}
+
+// "AMD EPYC, 15 cores, 2026-12-24": what the figures were measured on.
+std::string machine_and_date() {
+    std::string model = "an unknown processor";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("model name", 0) == 0 && line.find(':') != std::string::npos) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    char date[16] = "";
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+    return model + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores, " + date;
+}
+
 // The whole frame once more with the two sets of kernels taking turns, round
 // by round, so that both meet the same state of a machine whose speed drifts
 // from minute to minute. Gives the fastest round of each, in microseconds.
@@ -187,7 +224,7 @@ public:
             if (run.error_occurred) continue;
             const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
             if (run.run_type != Run::RT_Iteration && !fastest) continue;
-            const std::string name = run.run_name.function_name;
+            const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             const double micros = run.GetAdjustedRealTime() * unit_to_micros(run.time_unit);
             const auto it = micros_.find(name);
             if (it == micros_.end() || micros < it->second) micros_[name] = micros;
@@ -207,7 +244,8 @@ public:
             {"clear", "clear", "clear"},
             {"whole frame", "frame/reference", "frame/production"},
         };
-        std::fprintf(out, "\n%-12s %14s %15s %8s\n", "stage", "reference us", "production us", "ratio");
+        std::fprintf(out, "\n%s; production kernels: %s\n", machine_and_date().c_str(), kernels_in_use());
+        std::fprintf(out, "%-12s %14s %15s %8s\n", "stage", "reference us", "production us", "ratio");
         for (const auto& row : rows) {
             const double ref = time_of(row.reference), prod = time_of(row.production);
             if (ref <= 0 || prod <= 0) continue;
@@ -222,6 +260,10 @@ public:
         if (copy > 0 && frame > 0)
             std::fprintf(out, "floor: a 64000-byte copy takes %.2f us; the production frame is %.0f of them\n",
                          copy, frame / copy);
+        for (const char* k : {"60001", "24935300", "1099511627776"}) {
+            const double micros = time_of(std::string("late_start/") + k);
+            if (micros > 0) std::fprintf(out, "late start: the state before frame %s in %.2f ms\n", k, micros / 1000);
+        }
     }
 
 private:
@@ -252,6 +294,29 @@ int main(int argc, char** argv) {
         if (arg.rfind("--benchmark_repetitions=", 0) == 0) repetitions_given = true;
         if (arg.rfind("--benchmark_min_time=", 0) == 0) min_time_given = true;
     }
+    // Our own flag, taken out before Google Benchmark reads the rest.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--kernels=", 0) != 0) continue;
+        const std::string name = arg.substr(10);
+        bool known = false;
+        for (const KernelChoice c : {KernelChoice::avx512, KernelChoice::avx2, KernelChoice::sse41, KernelChoice::portable}) {
+            if (name != kernel_choice_name(c)) continue;
+            if (!kernels_available(c)) {
+                std::fprintf(stderr, "ringzoom-bench: this processor has no %s\n", name.c_str());
+                return 2;
+            }
+            choose_kernels(c);
+            known = true;
+        }
+        if (!known) {
+            std::fprintf(stderr, "ringzoom-bench: --kernels=%s: not avx512, avx2, sse41 or portable\n", name.c_str());
+            return 2;
+        }
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -270,6 +335,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("clear", clear)->Unit(us),
         benchmark::RegisterBenchmark("frame/reference", whole_frame, REFERENCE)->Unit(us),
         benchmark::RegisterBenchmark("frame/production", whole_frame, PRODUCTION)->Unit(us),
+        benchmark::RegisterBenchmark("late_start", late_start)->Arg(60001)->Arg(24935300)->Arg(1LL << 40)->Unit(us),
     };
     for (auto* b : all) {
         b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });

@@ -1,6 +1,9 @@
 // The driver's start-up, loop and shutdown against a scripted machine.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include <memory>
 #include <new>
 #include <string>
@@ -191,6 +194,39 @@ TEST(Seek, ThePhaseStopsGrowingWhereASumNoLongerChangesIt) {
     const float before = phase;
     advance_phase(phase);
     EXPECT_EQ(phase, before);
+}
+
+TEST(Seek, EveryStepOfABinadeAddsTheSameAmountSoABinadeIsTakenAtOnce) {
+    // Every step from 0 to where the phase stops, one by one: within each
+    // binade of float, every step that stays inside it adds the same
+    // amount (what lets a binade be jumped); and the jumping run gives the
+    // loop's phase at each binade's edges and at every 997th step between.
+    const long long stop = frame_where_phase_stops();
+    float phase = 0.0f;
+    int binade = INT_MIN;
+    float increment = 0.0f;
+    long long checked = 0;
+    for (long long n = 1; n < stop + 5; ++n) {
+        const float before = phase;
+        advance_phase(phase);
+        int e_before = 0, e_after = 0;
+        std::frexp(before, &e_before);
+        std::frexp(phase, &e_after);
+        if (before > 0.0f && e_before == e_after) {
+            if (e_before != binade) {
+                binade = e_before;
+                increment = phase - before;
+            }
+            ASSERT_EQ(phase - before, increment) << "step " << n << " in the binade of 2^" << binade - 1;
+        }
+        const bool edge = e_before != e_after || n % 997 == 0 || n + 3 >= stop;
+        if (edge) {
+            ASSERT_EQ(phase_after_frames(n), phase) << "after " << n << " steps";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 25000);
+    EXPECT_EQ(phase_after_frames(1LL << 40), 2097152.0f);
 }
 
 TEST(Seek, ResumingTheDemoContinuesTheRun) {

@@ -5,6 +5,8 @@
 // and with the portable loops that other machines and the web build use.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <limits>
 #include <random>
@@ -17,14 +19,21 @@
 namespace ringzoom {
 namespace {
 
+// Every set of kernels, each at most what it names: the ones this machine
+// has are run, the others skipped (and said so).
 class Kernels : public ::testing::TestWithParam<KernelChoice> {
 protected:
-    void SetUp() override { choose_kernels(GetParam()); }
+    void SetUp() override {
+        if (!kernels_available(GetParam())) GTEST_SKIP() << "this processor has no " << kernel_choice_name(GetParam());
+        choose_kernels(GetParam());
+    }
     void TearDown() override { choose_kernels(KernelChoice::fastest); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Choice, Kernels, ::testing::Values(KernelChoice::fastest, KernelChoice::portable),
-                         [](const auto& info) { return info.param == KernelChoice::fastest ? "fastest" : "portable"; });
+INSTANTIATE_TEST_SUITE_P(Choice, Kernels,
+                         ::testing::Values(KernelChoice::fastest, KernelChoice::avx512, KernelChoice::avx2,
+                                           KernelChoice::sse41, KernelChoice::portable),
+                         [](const auto& info) { return std::string(kernel_choice_name(info.param)); });
 
 void expect_rotozoom_exact(const Frame& src, const std::vector<std::pair<float, float>>& inputs) {
     Frame fast, slow;

@@ -1,29 +1,64 @@
 #include "driver/seek.hpp"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 
+#include "driver/blend.hpp"
 #include "driver/motion.hpp"
 
 namespace ringzoom {
 
 namespace {
 
-constexpr long long FIRST_WINDOW = 40;
-// The fixed point of a constant input is reached within 9 frames (a pixel
-// moves at least halfway each frame); this leaves room, and is checked.
-constexpr long long SETTLE = 32;
+constexpr long long FIRST_WINDOW = 32;
 
-// The phase after `frames` frames; stops early once it no longer grows.
-float phase_after(long long frames) {
+// The phase after `frames` steps from 0, and the first step that changed
+// nothing (counted from 1; 0 if every step of them changed it).
+//
+// Within one binade of float [2^e, 2^(e+1)), every step adds the same
+// amount: the sum is rounded to a multiple of the binade's unit u, and
+// phase + PHASE_STEP rounds to phase + round(PHASE_STEP / u) * u, the
+// rounding the same whatever the multiple of u the phase is (no ties at
+// these binades; the loop over every step in tests/driver_test.cpp checks
+// it). So the steps that stay inside a binade are taken at once, and only
+// the few at its ends one by one: some hundred steps of work for the 25
+// million to where the phase stops (at 2^21, where a step is under half a
+// unit).
+struct PhaseRun {
     float phase = 0.0f;
-    for (long long i = 0; i < frames; ++i) {
-        const float before = phase;
-        advance_phase(phase);
-        if (phase == before) break;
+    long long stopped_at = 0;
+};
+
+PhaseRun run_phase(long long frames) {
+    PhaseRun run;
+    for (long long done = 0; done < frames;) {
+        const float before = run.phase;
+        advance_phase(run.phase);
+        ++done;
+        if (run.phase == before) {
+            run.stopped_at = done;
+            return run;  // it never grows again: every later step is the same
+        }
+        const float step = run.phase - before;  // exact: two floats of one or two binades
+        if (before <= 0.0f) continue;
+        int e = 0;
+        std::frexp(before, &e);  // before in [2^(e-1), 2^e)
+        const double top = std::ldexp(1.0, e);
+        if (run.phase >= top) continue;  // it just left its binade
+        // Steps that surely stay below the binade's top, two to spare.
+        const long long inside = static_cast<long long>((top - run.phase) / step) - 2;
+        const long long jump = std::min(inside, frames - done);
+        if (jump <= 0) continue;
+        run.phase = static_cast<float>(static_cast<double>(run.phase) + static_cast<double>(jump) * step);
+        done += jump;
     }
-    return phase;
+    return run;
 }
+
+// The phase after `frames` frames.
+float phase_after(long long frames) { return run_phase(frames).phase; }
 
 struct Blocks {
     Frame buffer, sprite;
@@ -36,19 +71,12 @@ void run_frames(LoopState& state, long long count, Blocks& work) {
 }
 
 // The first frame whose phase step changes nothing, when it comes within
-// `limit` frames; else 0. As many steps as that, so an early frame costs
-// little and a late one at most the 25 million steps to the stop.
-long long phase_stops_within(long long limit) {
-    float phase = 0.0f;
-    for (long long n = 1; n <= limit; ++n) {
-        const float before = phase;
-        advance_phase(phase);
-        if (phase == before) return n;
-    }
-    return 0;
-}
+// `limit` frames; else 0.
+long long phase_stops_within(long long limit) { return run_phase(limit).stopped_at; }
 
 }  // namespace
+
+float phase_after_frames(long long frames) { return phase_after(frames); }
 
 long long frame_where_phase_stops() {
     static const long long frame = phase_stops_within(LLONG_MAX);
@@ -58,6 +86,7 @@ long long frame_where_phase_stops() {
 namespace {
 
 // The two-bound window search, doubling the window until the bounds agree.
+// Each frame of a window is made once and blended into both bounds.
 void bounded_state_after(long long frames, LoopState& state, Blocks& work) {
     for (long long n = FIRST_WINDOW;; n *= 2) {
         if (n >= frames) {  // every frame from the first: exact by definition
@@ -69,8 +98,11 @@ void bounded_state_after(long long frames, LoopState& state, Blocks& work) {
         low->phase = phase_after(frames - n);
         auto high = std::make_unique<LoopState>(*low);
         high->blur.fill(255);
-        run_frames(*low, n, work);
-        run_frames(*high, n, work);
+        for (long long i = 0; i < n; ++i) {
+            compute_stages(next_motion(low->phase), work.sprite, work.buffer);
+            trail_blend(low->blur, work.buffer);
+            trail_blend(high->blur, work.buffer);
+        }
         if (low->blur == high->blur) {
             state = *low;
             return;
@@ -83,16 +115,17 @@ void bounded_state_after(long long frames, LoopState& state, Blocks& work) {
 void loop_state_after(long long frames, LoopState& state) {
     auto work = std::make_unique<Blocks>();
     const long long stop = phase_stops_within(frames);
-    if (stop == 0 || frames <= stop + SETTLE) {
+    if (stop == 0) {
         bounded_state_after(frames, state, *work);
         return;
     }
-    const long long settled = stop + SETTLE;
-    // Constant input from the stop on: run on from `settled` until a frame
-    // changes nothing (the fixed point), which every later frame then keeps.
-    bounded_state_after(settled, state, *work);
+    // The frames before the stop still vary, so the two bounds agree over
+    // the window that ends there. From the stop on, every frame has the same
+    // input: run on until a frame changes nothing (the fixed point, within a
+    // few frames), which every later frame then keeps.
+    bounded_state_after(stop, state, *work);
     auto before = std::make_unique<Frame>();
-    for (long long at = settled; at < frames; ++at) {
+    for (long long at = stop; at < frames; ++at) {
         *before = state.blur;
         run_frames(state, 1, *work);
         if (state.blur == *before) return;

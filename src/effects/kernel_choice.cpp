@@ -9,26 +9,65 @@ namespace {
 std::atomic<KernelChoice> chosen{KernelChoice::fastest};
 
 #ifdef RINGZOOM_X86_KERNELS
-bool cpu_has(bool avx2) {
-    __builtin_cpu_init();
-    return avx2 ? __builtin_cpu_supports("avx2") : __builtin_cpu_supports("sse4.1");
-}
+struct Cpu {
+    bool avx512, avx2, sse41;
+    Cpu() {
+        __builtin_cpu_init();
+        avx512 = __builtin_cpu_supports("avx512f");
+        avx2 = __builtin_cpu_supports("avx2");
+        sse41 = __builtin_cpu_supports("sse4.1");
+    }
+};
 #else
-bool cpu_has(bool) { return false; }
+struct Cpu {
+    bool avx512 = false, avx2 = false, sse41 = false;
+};
 #endif
+
+const Cpu& cpu() {
+    static const Cpu has;
+    return has;
+}
+
+// Whether the choice allows a set of this rank (avx512 1 ... portable 4).
+bool allows(KernelChoice set) {
+    const KernelChoice now = chosen.load(std::memory_order_relaxed);
+    return now == KernelChoice::fastest || static_cast<int>(now) <= static_cast<int>(set);
+}
 
 }  // namespace
 
 void choose_kernels(KernelChoice choice) { chosen.store(choice, std::memory_order_relaxed); }
 
-bool use_avx2_kernels() {
-    static const bool has = cpu_has(true);
-    return has && chosen.load(std::memory_order_relaxed) == KernelChoice::fastest;
+bool use_avx512_kernels() { return cpu().avx512 && allows(KernelChoice::avx512); }
+bool use_avx2_kernels() { return cpu().avx2 && allows(KernelChoice::avx2); }
+bool use_sse41_kernels() { return cpu().sse41 && allows(KernelChoice::sse41); }
+
+bool kernels_available(KernelChoice choice) {
+    switch (choice) {
+    case KernelChoice::avx512: return cpu().avx512;
+    case KernelChoice::avx2: return cpu().avx2;
+    case KernelChoice::sse41: return cpu().sse41;
+    default: return true;
+    }
 }
 
-bool use_sse41_kernels() {
-    static const bool has = cpu_has(false);
-    return has && chosen.load(std::memory_order_relaxed) == KernelChoice::fastest;
+const char* kernels_in_use() {
+    if (use_avx512_kernels()) return "avx512";
+    if (use_avx2_kernels()) return "avx2";
+    if (use_sse41_kernels()) return "sse4.1";
+    return "portable";
+}
+
+const char* kernel_choice_name(KernelChoice choice) {
+    switch (choice) {
+    case KernelChoice::fastest: return "fastest";
+    case KernelChoice::avx512: return "avx512";
+    case KernelChoice::avx2: return "avx2";
+    case KernelChoice::sse41: return "sse41";
+    case KernelChoice::portable: return "portable";
+    }
+    return "?";
 }
 
 }  // namespace ringzoom

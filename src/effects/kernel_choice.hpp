@@ -1,7 +1,8 @@
 // Which hand-written vector kernels the production kernels use: the fastest
-// the processor has (AVX2 or SSE4.1 on x86-64), or only the portable C++
-// loops, which every other machine and the web build run. Tests check both
-// against the reference.
+// the processor has (AVX-512, AVX2 or SSE4.1 on x86-64), or at most a given
+// set (for tests and benchmarks), or only the portable C++ loops, which
+// every other machine and the web build run. Tests check every set the
+// machine has against the reference.
 #pragma once
 
 // Where the hand-written x86 kernels can be built (GCC or clang on x86-64);
@@ -13,12 +14,20 @@
 
 namespace ringzoom {
 
-enum class KernelChoice { fastest, portable };
+// From the most to the least: each allows the sets after it.
+enum class KernelChoice { fastest, avx512, avx2, sse41, portable };
 
 void choose_kernels(KernelChoice choice);
 
-// Whether to use the AVX2 kernels; the SSE4.1 gather.
+// Whether to use the AVX-512 kernels; the AVX2 ones; the SSE4.1 gather.
+bool use_avx512_kernels();
 bool use_avx2_kernels();
 bool use_sse41_kernels();
+
+// Whether the processor has what a set needs (fastest and portable: yes).
+bool kernels_available(KernelChoice choice);
+// The best set in use now: "avx512", "avx2", "sse4.1" or "portable".
+const char* kernels_in_use();
+const char* kernel_choice_name(KernelChoice choice);
 
 }  // namespace ringzoom

@@ -169,12 +169,50 @@ __attribute__((target("avx2"))) std::uint32_t ring_row_avx2(std::uint8_t* __rest
     return untrusted;
 }
 
+// The same with 16 lanes, and VPMOVUSDB packing each to a byte at once (the
+// unsigned saturation that the packs give, 256 to 255, for pixels redone).
+// (GCC 12's AVX-512 header warns of its own undefined vectors: not ours.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+__attribute__((target("avx512f"))) std::uint32_t ring_row_avx512(std::uint8_t* __restrict out,
+                                                                const float* __restrict s128_row,
+                                                                const float* __restrict q_row) {
+    const __m512 offset = _mm512_set1_ps(384.0f);
+    const __m512i base = _mm512_set1_epi32(static_cast<int>(W_BASE - 2));
+    const __m512i fraction_mask = _mm512_set1_epi32(0x7FFF);
+    const __m512i untrusted_below = _mm512_set1_epi32(NEAR_FRACTION + 1);
+    std::uint32_t untrusted = 0;
+    for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
+        __m512i nearest = fraction_mask;
+        for (int k = 0; k < 2; ++k) {
+            const int c = chunk * CHUNK + 16 * k;
+            const __m512 w = _mm512_add_ps(_mm512_mul_ps(_mm512_loadu_ps(s128_row + c), _mm512_loadu_ps(q_row + c)),
+                                           offset);
+            const __m512i shifted = _mm512_sub_epi32(_mm512_castps_si512(w), base);
+            nearest = _mm512_min_epi32(nearest, _mm512_and_si512(shifted, fraction_mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm512_cvtusepi32_epi8(_mm512_srli_epi32(shifted, 15)));
+        }
+        untrusted |= static_cast<std::uint32_t>(_mm512_cmplt_epi32_mask(nearest, untrusted_below) != 0) << chunk;
+    }
+    return untrusted;
+}
+#pragma GCC diagnostic pop
+
 #endif
 
-std::uint32_t ring_row([[maybe_unused]] bool avx2, std::uint8_t* out, const float* s128_row,
+enum class RowKernel { portable, avx2, avx512 };
+
+RowKernel row_kernel() {
+    if (use_avx512_kernels()) return RowKernel::avx512;
+    if (use_avx2_kernels()) return RowKernel::avx2;
+    return RowKernel::portable;
+}
+
+std::uint32_t ring_row([[maybe_unused]] RowKernel kernel, std::uint8_t* out, const float* s128_row,
                        const float* q_row) {
 #ifdef RINGZOOM_X86_KERNELS
-    if (avx2) return ring_row_avx2(out, s128_row, q_row);
+    if (kernel == RowKernel::avx512) return ring_row_avx512(out, s128_row, q_row);
+    if (kernel == RowKernel::avx2) return ring_row_avx2(out, s128_row, q_row);
 #endif
     return ring_row_portable(out, s128_row, q_row);
 }
@@ -232,14 +270,14 @@ void render_rings(Frame& out, std::int16_t x1, std::int16_t y1, std::int16_t x2,
         render_rings_reference(out, x1, y1, x2, y2);
         return;
     }
-    const bool avx2 = use_avx2_kernels();
+    const RowKernel kernel = row_kernel();
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         // The sine table is symmetric in dx, so dx1 = dx1_at_0 - c reads as
         // -dx1_at_0 + c: forward, like the cosine row.
         const float* s_row = sines.row(dy1_at_0 - r) - dx1_at_0;
         const float* q_row = cosines.row(dy2_at_0 + r) + dx2_at_0;
         std::uint8_t* row = &out[r * SCREEN_WIDTH];
-        if (const std::uint32_t untrusted = ring_row(avx2, row, s_row, q_row))
+        if (const std::uint32_t untrusted = ring_row(kernel, row, s_row, q_row))
             redo_untrusted(row, s_row, q_row, RowStart{dx1_at_0, dy1_at_0 - r, dx2_at_0, dy2_at_0 + r}, untrusted);
     }
 }

@@ -1,4 +1,4 @@
-// libFuzzer target: the production kernels (the fastest vector kernels and
+// libFuzzer target: the production kernels (each set of vector kernels and
 // the portable ones) must give the reference's bytes for any input. The
 // input is read as x1, y1, x2, y2 (16-bit), then angle and zoom (float bit
 // patterns), then bytes for the source frame (repeated).
@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     take(&zoom, sizeof zoom);
 
     static Frame fast, slow, src;
-    constexpr KernelChoice BOTH[] = {KernelChoice::fastest, KernelChoice::portable};
+    // Every set of kernels (those the processor lacks fall back to the next).
+    constexpr KernelChoice EVERY_SET[] = {KernelChoice::avx512, KernelChoice::avx2, KernelChoice::sse41,
+                                     KernelChoice::portable};
     render_rings_reference(slow, centres[0], centres[1], centres[2], centres[3]);
-    for (KernelChoice choice : BOTH) {
+    for (KernelChoice choice : EVERY_SET) {
         choose_kernels(choice);
         render_rings(fast, centres[0], centres[1], centres[2], centres[3]);
         if (fast != slow) std::abort();
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         src = slow;
     }
     rotozoom_reference(src, slow, angle, zoom);
-    for (KernelChoice choice : BOTH) {
+    for (KernelChoice choice : EVERY_SET) {
         choose_kernels(choice);
         rotozoom(src, fast, angle, zoom);
         if (fast != slow) std::abort();
