@@ -124,9 +124,9 @@ bench-window: deps-test build
 bench-web: web web-test-deps
 	node bench/web_cpu.mjs $(WEB_DIR)
 
-# The capture tool with -j 1 and -j $(CAPTURE_JOBS) (CAPTURE_JOBS=N for
-# another count).
-CAPTURE_JOBS ?= 8
+# The capture tool with -j 1, half the cores and all of them (CAPTURE_JOBS="1 4"
+# for other counts).
+CAPTURE_JOBS ?=
 bench-capture: build
 	python3 bench/capture_cores.py $(BUILD_DIR)/ringzoom-capture $(CAPTURE_JOBS)
 

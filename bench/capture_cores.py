@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""ringzoom-capture on one core and on all of them, side by side (a
-benchmark, not a test).
+"""ringzoom-capture with one thread, half the cores and all of them, side by
+side (a benchmark, not a test).
 
-  capture_cores.py CAPTURE_TOOL [JOBS]      (JOBS: default, the cores available)
+  capture_cores.py CAPTURE_TOOL [JOBS ...]   (JOBS: default 1, half the cores, all)
 
-Each case runs with -j 1 and -j JOBS in turn, three times each; the table
-gives the median frames per second of each and their ratio.
+Each case runs with each -j in turn, three times each; the table gives the
+median frames per second of each and the ratio of the last (all the cores,
+the default) to -j 1, and says the machine it ran on and when.
 """
 import os
 import shutil
@@ -34,17 +35,29 @@ def seconds(tool, args, frames, jobs):
         shutil.rmtree(folder)
 
 
+def machine_and_date():
+    model = "an unknown processor"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    return f"{model}, {len(os.sched_getaffinity(0))} cores, {time.strftime('%Y-%m-%d')}"
+
+
 def main():
     tool = sys.argv[1]
-    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else len(os.sched_getaffinity(0))
-    print(f"{'case':<18} {'-j 1 fps':>10} {f'-j {jobs} fps':>11} {'ratio':>6}")
+    cores = len(os.sched_getaffinity(0))
+    counts = [int(j) for j in sys.argv[2:]] or sorted({1, max(1, cores // 2), cores})
+    print(machine_and_date())
+    print(f"{'case':<18}" + "".join(f"{f'-j {j} fps':>12}" for j in counts) + f"{'ratio':>7}")
     for name, args, frames in CASES:
-        one, many = [], []
+        runs = {j: [] for j in counts}
         for _ in range(3):
-            one.append(seconds(tool, args, frames, 1))
-            many.append(seconds(tool, args, frames, jobs))
-        a, b = frames / statistics.median(one), frames / statistics.median(many)
-        print(f"{name:<18} {a:>10.0f} {b:>11.0f} {b / a:>6.1f}", flush=True)
+            for j in counts:
+                runs[j].append(seconds(tool, args, frames, j))
+        fps = [frames / statistics.median(runs[j]) for j in counts]
+        print(f"{name:<18}" + "".join(f"{f:>12.0f}" for f in fps) + f"{fps[-1] / fps[0]:>7.1f}", flush=True)
 
 
 if __name__ == "__main__":

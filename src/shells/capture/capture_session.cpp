@@ -23,7 +23,7 @@ int CaptureSession::run() {
         frame_ = first_ - 1;
     }
     std::unique_ptr<FramesAhead> ahead;
-    if (threads_ > 1) ahead = std::make_unique<FramesAhead>(state ? state->phase : 0.0f, threads_);
+    if (threads_ > 1) ahead = std::make_unique<FramesAhead>(state ? state->phase : 0.0f, shared_workers(threads_));
     return run_demo(vga_, *this, heap, this, state.get(), ahead.get());
 }
 

@@ -2,95 +2,81 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstring>
-#include <system_error>
+#include <new>
+#include <thread>
 
 #include "driver/motion.hpp"
-#include "shells/capture/partial_files.hpp"
 
 namespace ringzoom {
 
-FramesAhead::FramesAhead(float phase, int workers) : phase_(phase) {
-    const int depth = 2 * workers;
-    for (int i = 0; i < depth; ++i) slots_.push_back(std::make_unique<Slot>());
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        queue_ahead();
+FramesAhead::FramesAhead(float phase, std::shared_ptr<WorkerPool> pool)
+    : shared_(std::make_shared<Shared>()), pool_(std::move(pool)), phase_(phase) {
+    if (pool_->threads() == 0) return;  // none could be started: the caller's own thread
+    // Two batches a worker in hand, half a megabyte each: no more than
+    // MAX_BATCHES, and as many as memory gives (fewer than two: none, and
+    // the loop computes its frames itself).
+    const int depth = std::min(MAX_BATCHES, pool_->threads() + 2);
+    try {
+        for (int i = 0; i < depth; ++i) shared_->batches.push_back(std::make_unique<Batch>());
+    } catch (const std::bad_alloc&) {
+        if (shared_->batches.size() < 2) shared_->batches.clear();
     }
-    start_threads(threads_, workers, [this] { work(); });
+    for (std::size_t i = 0; i < shared_->batches.size(); ++i) queue(i);
 }
 
 FramesAhead::~FramesAhead() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    job_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    // Tasks still queued find the flag and do nothing; those under way
+    // are waited for (they write into the batches).
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->done.wait(lock, [this] { return shared_->computing == 0; });
 }
 
-void FramesAhead::queue_ahead() {
-    const long long depth = static_cast<long long>(slots_.size());
-    for (; queued_ < taken_ + depth; ++queued_) {
-        Slot& slot = *slots_[queued_ % depth];
-        slot.params = next_motion(phase_);
-        slot.ready = false;
-        if (idle_workers_ > 0) job_.notify_one();  // one worker for one job; busy ones look again anyway
-    }
-}
-
-void FramesAhead::work() {
-    leave_signals_to_the_main_thread();
-    const long long depth = static_cast<long long>(slots_.size());
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        ++idle_workers_;
-        job_.wait(lock, [this] { return stopping_ || started_ < queued_; });
-        --idle_workers_;
-        if (stopping_) return;
-        Slot& slot = *slots_[started_++ % depth];
-        lock.unlock();
-        compute_stages(slot.params, slot.rings, slot.rotozoomed);
-        lock.lock();
-        slot.ready = true;
-        if (consumer_waiting_) done_.notify_one();
-    }
+void FramesAhead::queue(std::size_t index) {
+    Batch& batch = *shared_->batches[index];
+    for (MotionParams& m : batch.params) m = next_motion(phase_);
+    batch.ready.store(false, std::memory_order_relaxed);
+    pool_->run([shared = shared_, &batch] {
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->stopping) return;
+            ++shared->computing;
+        }
+        for (int i = 0; i < BATCH; ++i) compute_stages(batch.params[i], batch.rings[i], batch.rotozoomed[i]);
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        batch.ready.store(true, std::memory_order_release);
+        --shared->computing;
+        if (shared->waiting || shared->stopping) shared->done.notify_all();
+    });
 }
 
 StageSource::Stages FramesAhead::stages(const MotionParams& m) {
-    if (threads_.empty()) {  // none could be started: the caller's own thread
+    if (shared_->batches.empty()) {
         compute_stages(m, unforeseen_rings_, unforeseen_rotozoomed_);
         return {unforeseen_rings_, unforeseen_rotozoomed_};
     }
-    const long long depth = static_cast<long long>(slots_.size());
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (holding_) {  // the previous frame's images are done with
-        ++taken_;
-        queue_ahead();
+    const std::size_t depth = shared_->batches.size();
+    const long long frame = taken_++;
+    const std::size_t index = static_cast<std::size_t>(frame / BATCH) % depth;
+    const int slot = static_cast<int>(frame % BATCH);
+    // The loop is done with the batch before this one: it is queued again,
+    // with the frames after those already in hand.
+    if (slot == 0 && frame > 0) queue((index + depth - 1) % depth);
+    Batch& batch = *shared_->batches[index];
+    if (!batch.ready.load(std::memory_order_acquire)) {
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        shared_->waiting = true;
+        shared_->done.wait(lock, [&] { return batch.ready.load(std::memory_order_acquire); });
+        shared_->waiting = false;
     }
-    holding_ = true;
-    Slot& slot = *slots_[taken_ % depth];
-    if (!slot.ready) {
-        consumer_waiting_ = true;
-        done_.wait(lock, [&] { return slot.ready; });
-        consumer_waiting_ = false;
-    }
-    lock.unlock();
-    if (std::memcmp(&slot.params, &m, sizeof m) != 0) {
+    if (std::memcmp(&batch.params[slot], &m, sizeof m) != 0) {
         // Not the frame foreseen (never expected): computed here, still exact.
         compute_stages(m, unforeseen_rings_, unforeseen_rotozoomed_);
         return {unforeseen_rings_, unforeseen_rotozoomed_};
     }
-    return {slot.rings, slot.rotozoomed};
-}
-
-void start_threads(std::vector<std::thread>& threads, int count, const std::function<void()>& body) {
-    try {
-        while (static_cast<int>(threads.size()) < count) threads.emplace_back(body);
-    } catch (const std::system_error&) {
-        // Out of threads or of memory for their stacks: the ones started do
-        // the work, or none and the caller's thread does.
-    }
+    return {batch.rings[slot], batch.rotozoomed[slot]};
 }
 
 int available_cores() {

@@ -1,8 +1,9 @@
-// Jobs that make bytes (an image compressed, a frame converted), run on
-// worker threads, their results handed back one by one in the order the
-// jobs were given, so what is written is the same for any thread count.
-// At most two jobs a thread are in hand; with one thread or none (or none
-// the system would start), each job runs at once on the caller's thread.
+// Jobs that make bytes (an image compressed, a frame converted), run on the
+// capture tool's worker pool, their results handed back one by one in the
+// order the jobs were given, so what is written is the same for any thread
+// count. At most two jobs a worker are in hand; with one thread or none (or
+// none the system would start), each job runs at once on the caller's
+// thread.
 #pragma once
 
 #include <condition_variable>
@@ -12,8 +13,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "shells/capture/worker_pool.hpp"
 
 namespace ringzoom {
 
@@ -23,6 +25,7 @@ public:
     using Job = std::function<Bytes()>;
     using Take = std::function<void(Bytes&)>;
 
+    // The shared pool of `threads` workers (threads > 1), else none.
     explicit OrderedWork(int threads);
     ~OrderedWork();  // waits for the jobs under way; drops their results
     OrderedWork(const OrderedWork&) = delete;
@@ -39,17 +42,21 @@ private:
         Job job;
         Bytes result;
         std::exception_ptr error;
-        bool started = false, done = false;
+        bool done = false;
     };
-    void work();
-    void take_oldest(const Take& take, bool wait);  // with no lock held
+    // What the queued jobs use: it lives as long as any of them.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool stopping = false;
+        int running = 0;
+    };
+    void take_oldest(const Take& take, bool wait);
 
-    int threads_ = 0;
-    std::deque<std::unique_ptr<Entry>> entries_;
-    bool stopping_ = false;
-    std::mutex mutex_;
-    std::condition_variable job_, done_;
-    std::vector<std::thread> workers_;
+    std::shared_ptr<WorkerPool> pool_;  // null: jobs run on the caller's thread
+    int in_hand_limit_ = 0;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::deque<std::shared_ptr<Entry>> entries_;  // given, not yet handed back, in order
 };
 
 }  // namespace ringzoom

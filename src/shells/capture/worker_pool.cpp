@@ -1,0 +1,70 @@
+#include "shells/capture/worker_pool.hpp"
+
+#include <system_error>
+
+#include "shells/capture/partial_files.hpp"
+
+namespace ringzoom {
+
+void start_threads(std::vector<std::thread>& threads, int count, const std::function<void()>& body) {
+    try {
+        while (static_cast<int>(threads.size()) < count) threads.emplace_back(body);
+    } catch (const std::system_error&) {
+        // Out of threads or of memory for their stacks: the ones started do
+        // the work, or none and the caller's thread does.
+    }
+}
+
+WorkerPool::WorkerPool(int threads) { start_threads(workers_, threads, [this] { work(); }); }
+
+WorkerPool::~WorkerPool() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        tasks_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
+void WorkerPool::run(std::function<void()> task) {
+    if (workers_.empty()) {
+        task();
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void WorkerPool::work() {
+    leave_signals_to_the_main_thread();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (stopping_) return;
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+    }
+}
+
+std::shared_ptr<WorkerPool> shared_workers(int jobs) {
+    static std::mutex mutex;
+    static std::weak_ptr<WorkerPool> alive;
+    static int alive_jobs = 0;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (auto pool = alive.lock(); pool && alive_jobs == jobs) return pool;
+    // The caller's thread, which blends, encodes in order and writes, is
+    // one of the jobs: one more worker would only take a core from it.
+    auto pool = std::make_shared<WorkerPool>(jobs - 1);
+    alive = pool;
+    alive_jobs = jobs;
+    return pool;
+}
+
+}  // namespace ringzoom

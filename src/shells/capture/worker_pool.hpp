@@ -1,0 +1,52 @@
+// The capture tool's worker threads: one pool for everything that runs on
+// them, the frames computed ahead (frames_ahead.hpp) and the images and
+// frames encoded (ordered_work.hpp), so a run has the threads -j asks for,
+// not a set of them for each. Tasks are taken in the order they were given.
+//
+// A client whose tasks may still be queued when it goes keeps what they use
+// in a shared_ptr the tasks hold, and a flag that tells them to do nothing.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ringzoom {
+
+class WorkerPool {
+public:
+    // `threads` workers, or as many as the system will start (perhaps none).
+    explicit WorkerPool(int threads);
+    // Waits for the tasks under way; those still queued are dropped.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int threads() const { return static_cast<int>(workers_.size()); }
+    // Queues `task` for a worker; with none, runs it here and now.
+    void run(std::function<void()> task);
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+// The pool for a run of `jobs` threads (-j): jobs - 1 workers beside the
+// caller's own thread, the same pool for every part of the run that asks
+// while one of that size is alive.
+std::shared_ptr<WorkerPool> shared_workers(int jobs);
+
+// Starts up to `count` threads running `body` into `threads`: as many as
+// the system gives (perhaps none), never an exception for the rest.
+void start_threads(std::vector<std::thread>& threads, int count, const std::function<void()>& body);
+
+}  // namespace ringzoom
