@@ -1,6 +1,10 @@
 # Thin wrapper over CMake. `make run` and `make test` install what is missing.
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
+TSAN_DIR := build-tsan
+# The threaded parts under ThreadSanitizer: capture at several -j, the
+# signals, the video encoders' threads, the progress line.
+TSAN_TESTS := EveryThreadCount|ThreadsTheSystem|ASignal|ProjectedSize|EachContainer|ToAPipe
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 WEB_OBJ_DIR := build/web-obj
@@ -96,13 +100,19 @@ run-dos: dos
 	dosbox $(DOS_DIR)/RINGZOOM.EXE
 
 # Every test, then every test again under AddressSanitizer and UBSan (the
-# DOS tests run once: the sanitizers do not reach the DOS program).
+# DOS tests run once: the sanitizers do not reach the DOS program), then the
+# threaded ones under ThreadSanitizer, then the fuzzer.
 test: CMAKE_EXTRA := -DRINGZOOM_WEB_TESTS=ON -DRINGZOOM_DOS_E2E=ON
 test: deps-test dos-all build web web-test-deps
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGZOOM_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGZOOM_TSAN=ON -DRINGZOOM_WINDOW=OFF \
+	  -DRINGZOOM_BENCH=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target ringzoom_capture_tests
+	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) \
+	  -R '$(TSAN_TESTS)'
 	$(MAKE) fuzz
 
 # The kernels' libFuzzer target, for a fixed number of runs (clang).
@@ -163,4 +173,4 @@ test-fast: deps-test build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -86,7 +86,7 @@ std::string fnv1a_hex(const std::string& bytes) {
 TEST(Capture, ALateStartGivesTheFullRunsFramesInEveryStage) {
     // The full run: the demo from frame 1, hashed frame by frame. 60001 is
     // where phase has lost precision (its steps are uneven by 0.4 %).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const long long starts[] = {20001};  // the full run is slow under the sanitizers
 #else
     const long long starts[] = {20001, 60001};
@@ -495,7 +495,7 @@ TEST(Capture, ALinkIsFollowedToTheFileItNamesWhichIsReplacedWhole) {
 }
 
 TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocator cannot be preloaded over";
 #endif
     // Allocations of 60000 bytes and more fail after the first few: the demo's
@@ -547,7 +547,7 @@ TEST(Capture, OutOfMemoryAnywhereIsOneLineStatusOneAndNoPartialFile) {
 }
 
 TEST(Capture, ThreadsTheSystemWillNotStartAreDoneWithout) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than these limits: the plain build checks this";
 #endif
     // Address space for a few threads' stacks at most, or for none: the
@@ -570,7 +570,7 @@ TEST(Capture, ThreadsTheSystemWillNotStartAreDoneWithout) {
 }
 
 TEST(Capture, PngSequenceMemoryStaysFlat) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers keep freed memory in quarantine: the plain build measures this";
 #endif
     TempDir few, many;

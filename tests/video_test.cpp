@@ -217,7 +217,7 @@ TEST(Video, Mp4IsWholeWhateverTheOutputIs) {
 }
 
 TEST(Video, AFailedReadBackFailsTheRunAndKeepsTheOldFile) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' runtime must come first: the plain build checks this";
 #endif
     // The index goes to the front by reading the video back (five reads
