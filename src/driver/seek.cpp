@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "driver/blend.hpp"
@@ -26,6 +27,17 @@ constexpr long long FIRST_WINDOW = 32;
 // the few at its ends one by one: some hundred steps of work for the 25
 // million to where the phase stops (at 2^21, where a step is under half a
 // unit).
+// The power of two above a positive float's binade, from its exponent
+// bits (the DOS program has no maths library to ask).
+double binade_top(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint32_t top_bits = ((bits >> 23 & 0xFF) + 1) << 23;
+    float top;
+    std::memcpy(&top, &top_bits, sizeof top);
+    return top;
+}
+
 struct PhaseRun {
     float phase = 0.0f;
     long long stopped_at = 0;
@@ -43,9 +55,7 @@ PhaseRun run_phase(long long frames) {
         }
         const float step = run.phase - before;  // exact: two floats of one or two binades
         if (before <= 0.0f) continue;
-        int e = 0;
-        std::frexp(before, &e);  // before in [2^(e-1), 2^e)
-        const double top = std::ldexp(1.0, e);
+        const double top = binade_top(before);
         if (run.phase >= top) continue;  // it just left its binade
         // Steps that surely stay below the binade's top, two to spare.
         const long long inside = static_cast<long long>((top - run.phase) / step) - 2;
