@@ -16,6 +16,7 @@
 #include "driver/demo.hpp"
 #include "shells/posix/text_screen.hpp"
 #include "shells/terminal/terminal_session.hpp"
+#include "shells/window/command_line.hpp"
 #include "shells/window/sdl_monitor.hpp"
 
 namespace {
@@ -59,66 +60,6 @@ void skip_unreachable_wayland() {
 
 }  // namespace
 
-constexpr const char* USAGE =
-    "Usage: ringzoom [OPTIONS]\n"
-    "The ringzoom demo: rings, rotation, zoom and trails in 320x200, 256 colours.\n"
-    "Any key ends it and prints the credits; Alt+Enter toggles fullscreen.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help      print this help and exit\n"
-    "      --version   print the version and exit\n"
-    "      --fullscreen\n"
-    "                  start in fullscreen\n"
-    "      --scale N   a window of N x 320x240 pixels (N from 1 to 16)\n"
-    "      --terminal  show it in the terminal even where there is a display\n";
-
-struct Options {
-    WindowOptions window;
-    bool terminal = false;
-};
-
-// Parses the command line; returns -1 to go on, else the status to exit with.
-int parse_options(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("ringzoom %s\n", RINGZOOM_VERSION);
-            return 0;
-        }
-        if (arg == "--fullscreen") {
-            options.window.fullscreen = true;
-        } else if (arg == "--terminal") {
-            options.terminal = true;
-        } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
-            std::string value;
-            if (arg == "--scale") {
-                if (i + 1 >= argc) {
-                    std::fprintf(stderr, "ringzoom: --scale needs a number (1 to 16)\n");
-                    return 2;
-                }
-                value = argv[++i];
-            } else {
-                value = arg.substr(8);
-            }
-            char* end = nullptr;
-            const long n = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || n < 1 || n > 16) {
-                std::fprintf(stderr, "ringzoom: --scale %s: not a whole number from 1 to 16\n", value.c_str());
-                return 2;
-            }
-            options.window.scale = static_cast<int>(n);
-        } else {
-            std::fprintf(stderr, "ringzoom: unknown option %s (see --help)\n", arg.c_str());
-            return 2;
-        }
-    }
-    return -1;
-}
-
 // RINGZOOM_PRESENT forces a way of presenting; a value it does not know is
 // said, not taken for the default.
 bool present_setting_known() {
@@ -131,10 +72,13 @@ bool present_setting_known() {
 }
 
 int main(int argc, char** argv) {
-    Options options;
-    if (const int status = parse_options(argc, argv, options); status >= 0) return status;
+    CommandLine line;
+    if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, true); status >= 0) return status;
     if (!present_setting_known()) return 2;
-    if (options.terminal) return run_demo_in_terminal();
+    if (line.terminal) return run_demo_in_terminal();
+    WindowOptions options;
+    options.fullscreen = line.fullscreen;
+    options.scale = line.scale;
     skip_unreachable_wayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_display(SDL_GetError());
     // With no window system SDL quietly falls back to a driver that shows
@@ -146,7 +90,7 @@ int main(int argc, char** argv) {
     }
     std::string error;
     bool refused = false;
-    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(options.window, error, refused);
+    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(options, error, refused);
     if (!monitor) {
         SDL_Quit();
         if (!refused) return no_display(error);
