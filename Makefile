@@ -35,7 +35,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-web install uninstall deb docs
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-web install uninstall deb docs windows run-windows
 
 all: build
 
@@ -77,6 +77,23 @@ run: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_EXTRA)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ringzoom
 	./$(BUILD_DIR)/ringzoom
+
+# build/windows/ringzoom.exe for 64-bit Windows 10 and later, and the zip to
+# hand out (the exe, README, LICENSE); MinGW-w64 installed if missing.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix zip cmake make
+WINDOWS_OBJ_DIR := build/windows-obj
+WINDOWS_DIR := build/windows
+windows:
+	@scripts/ensure-packages $(WINDOWS_PACKAGES)
+	cmake -S . -B $(WINDOWS_OBJ_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DRINGZOOM_WINDOWS_DIR=$(CURDIR)/$(WINDOWS_DIR)
+	cmake --build $(WINDOWS_OBJ_DIR) -j $(JOBS)
+	@echo "Windows program: $(WINDOWS_DIR)/ringzoom.exe ($(WINDOWS_DIR)/ringzoom-windows.zip)"
+
+# Under Wine (installed if missing), as make run runs the Linux window.
+run-windows: windows
+	@scripts/ensure-packages wine64
+	WINEDEBUG=-all wine $(WINDOWS_DIR)/ringzoom.exe
 
 deps-dos:
 	@scripts/ensure-packages $(DOS_PACKAGES)

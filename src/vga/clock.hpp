@@ -15,7 +15,9 @@ public:
     virtual void sleep_until_ns(std::int64_t deadline_ns) = 0;
 };
 
-// CLOCK_MONOTONIC with absolute-deadline sleeps (no drift, no spinning).
+// CLOCK_MONOTONIC with absolute-deadline sleeps (no drift, no spinning); on
+// Windows the performance counter and a high-resolution waitable timer; in
+// a web page performance.now() and the browser's timers.
 class MonotonicClock final : public Clock {
 public:
     std::int64_t now_ns() override;

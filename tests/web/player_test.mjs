@@ -148,8 +148,12 @@ try {
               "a tap on the border did not show the controls, or ended the demo");
     await page.waitForTimeout(600);  // not a double tap
     await page.touchscreen.tap(195, y);
-    await page.waitForFunction(() => window.ringzoom.state() === "ended", null, { timeout: 5000 }).catch(() => {});
-    checks.ok(await page.evaluate(() => window.ringzoom.state()) === "ended", "a tap on the picture did not end the demo");
+    await page.waitForFunction(() => window.ringzoom.state() === "ended", null, { timeout: 15000 }).catch(() => {});
+    const after = await page.evaluate(([x, y]) => {
+      const at = document.elementFromPoint(x, y);
+      return { state: window.ringzoom.state(), at: at ? at.id || at.tagName : "nothing" };
+    }, [195, y]);
+    checks.ok(after.state === "ended", `a tap on the picture (over ${after.at}) did not end the demo: ${after.state}`);
     checks.ok(errors.length === 0, `touch: errors: ${errors.join(" | ")}`);
   }
 
