@@ -35,7 +35,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-web install uninstall deb docs windows run-windows
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-web install uninstall deb docs windows run-windows deps-wine bench-windows
 
 all: build
 
@@ -81,6 +81,7 @@ run: deps
 # build/windows/ringzoom.exe for 64-bit Windows 10 and later, and the zip to
 # hand out (the exe, README, LICENSE); MinGW-w64 installed if missing.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix zip cmake make
+WINE_PACKAGES := wine wine64
 WINDOWS_OBJ_DIR := build/windows-obj
 WINDOWS_DIR := build/windows
 windows:
@@ -91,8 +92,10 @@ windows:
 	@echo "Windows program: $(WINDOWS_DIR)/ringzoom.exe ($(WINDOWS_DIR)/ringzoom-windows.zip)"
 
 # Under Wine (installed if missing), as make run runs the Linux window.
-run-windows: windows
-	@scripts/ensure-packages wine64
+deps-wine:
+	@scripts/ensure-packages $(WINE_PACKAGES)
+
+run-windows: windows deps-wine
 	WINEDEBUG=-all wine $(WINDOWS_DIR)/ringzoom.exe
 
 deps-dos:
@@ -119,8 +122,8 @@ run-dos: dos
 # Every test, then every test again under AddressSanitizer and UBSan (the
 # DOS tests run once: the sanitizers do not reach the DOS program), then the
 # threaded ones under ThreadSanitizer, then the fuzzer.
-test: CMAKE_EXTRA := -DRINGZOOM_WEB_TESTS=ON -DRINGZOOM_DOS_E2E=ON
-test: deps-test dos-all build web web-test-deps
+test: CMAKE_EXTRA := -DRINGZOOM_WEB_TESTS=ON -DRINGZOOM_DOS_E2E=ON -DRINGZOOM_WINDOWS_E2E=ON
+test: deps-test dos-all build web web-test-deps windows deps-wine
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGZOOM_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
@@ -145,6 +148,10 @@ bench: build
 # The window's cost under Xvfb, each size and present path.
 bench-window: deps-test build
 	python3 bench/window_cpu.py $(BUILD_DIR)/ringzoom
+
+# The Windows program's cost under Wine, in the same cases.
+bench-windows: deps-test windows deps-wine
+	python3 bench/window_cpu.py $(WINDOWS_DIR)/ringzoom.exe 5
 
 # The web page's cost against the browser's floor page, side by side
 # (headless at 1920x1080, headful under Xvfb at 3840x2160).

@@ -228,20 +228,20 @@ def find_window(env):
     return window.splitlines()[0]
 
 
-def check_exit(proc, out, err, how, said=b""):
+def check_exit(proc, out, err, how, said=b"", credits=CREDITS_BYTES, timeout=10):
     """The run ended on its key with the credits and nothing on standard
     error but `said`."""
     try:
-        status = proc.wait(timeout=10)
+        status = proc.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
-        fail(f"still running 10 s after {how}")
+        fail(f"still running {timeout} s after {how}")
     out.seek(0)
     err.seek(0)
     stdout, stderr = out.read(), err.read()
     if status != 0:
         fail(f"exit status {status} after {how}; stderr: {stderr!r}")
-    if stdout != CREDITS_BYTES:
+    if stdout != credits:
         fail(f"standard output after {how} was {stdout!r}")
     if stderr != said:
         fail(f"standard error after {how}: {stderr!r}")

@@ -12,9 +12,10 @@ import sys
 from demo_facts import fail
 
 
-def main():
-    binary, version = sys.argv[1], sys.argv[2]
-    cases = [
+def shared_cases(version):
+    """(arguments, status, stream, first line): the desktop windows' own
+    command line, the same on Linux and on Windows."""
+    return [
         (["--help"], 0, "stdout", "Usage: ringzoom [OPTIONS]"),
         (["-h"], 0, "stdout", "Usage: ringzoom [OPTIONS]"),
         (["--version"], 0, "stdout", f"ringzoom {version}"),
@@ -26,6 +27,12 @@ def main():
         (["--scale", "2x"], 2, "stderr", "ringzoom: --scale 2x: not a whole number from 1 to 16"),
         (["--scale=3", "--bogus"], 2, "stderr", "ringzoom: unknown option --bogus (see --help)"),
         (["--fullscreen", "extra"], 2, "stderr", "ringzoom: unknown option extra (see --help)"),
+    ]
+
+
+def main():
+    binary, version = sys.argv[1], sys.argv[2]
+    cases = shared_cases(version) + [
         # A way of presenting it does not know: said, before any display.
         (["RINGZOOM_PRESENT=bogus"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=bogus: not gpu, x11 or surface"),
         (["RINGZOOM_PRESENT=GPU", "--terminal"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=GPU: not gpu, x11 or surface"),

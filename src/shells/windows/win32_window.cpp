@@ -195,7 +195,8 @@ void Win32Window::toggle_fullscreen() {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
         fullscreen_ = false;
     }
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    // Now, not at the next WM_SETCURSOR: the pointer may not move again.
+    SetCursor(fullscreen_ ? nullptr : LoadCursorW(nullptr, IDC_ARROW));
     if (graphics_) draw();
 }
 

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""End to end: the Windows build (ringzoom.exe) under Wine in Xvfb.
+
+  windows_e2e.py WINDOWS_DIR NATIVE_FRAME_HASHES CAPTURE_TOOL VERSION
+
+Wine gets a prefix of its own in a temporary folder (HOME there too, so
+nothing is written to the real one; no menu entries, no Mono or Gecko).
+Then:
+- the frame-hash program built for Windows prints the native hashes (frames
+  1-300, all three stages, and the late windows);
+- the command line as on Linux (--terminal refused in one line), messages
+  with Windows' line ends;
+- on a 1920x1080 screen: the default window (3x, 960x720) shows the
+  palette's colours at 4:3 and moves; Shift alone does not end it; Alt+Enter
+  shows it letterboxed over the whole screen with the pointer hidden, and
+  again gives the window back; a key ends it with status 0 and the credits;
+- --scale 2 opens 640x480, Alt+F4 (closing the window) ends it the same way;
+- --scale 1 is 320x240 and equals, byte for byte, a frame of the capture
+  tool's 4:3 picture (the window's own scaler);
+- --fullscreen covers the screen, letterboxed, the pointer hidden.
+Without a window manager Wine waits a second for each hidden window to be
+withdrawn, so the end can take a few seconds here.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from demo_facts import CREDITS, fail, palette_levels
+from window_e2e import (check_exit, check_letterboxed_fill, check_pointer, find_window, pixel, press, root_shot,
+                        screenshot)
+from window_options import shared_cases
+from xvfb import Xvfb
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from png_tools import read_rgb_png  # noqa: E402
+
+CREDITS_CRLF = CREDITS.replace("\n", "\r\n").encode()
+EXIT_SECONDS = 30  # Wine's waits for a window manager that is not there
+FRAME_BYTES = 320 * 200
+
+
+def wine_env(prefix):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(WINEPREFIX=os.path.join(prefix, "wine"), WINEARCH="win64", WINEDEBUG="-all", HOME=prefix,
+               XDG_CACHE_HOME=os.path.join(prefix, "cache"), XDG_CONFIG_HOME=os.path.join(prefix, "config"),
+               XDG_DATA_HOME=os.path.join(prefix, "data"),
+               WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
+    return env
+
+
+def make_prefix(env):
+    r = subprocess.run(["wineboot", "-i"], env=env, capture_output=True, timeout=300)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+    if r.returncode != 0:
+        fail(f"wineboot failed ({r.returncode}): {r.stderr.decode(errors='replace')[-500:]}")
+
+
+def check_frame_hashes(exe_dir, native_tool, env):
+    native = subprocess.run([native_tool, "--dos-plan"], capture_output=True, check=True, timeout=120).stdout
+    r = subprocess.run(["wine", os.path.join(exe_dir, "ringzoom-frame-hashes.exe"), "--dos-plan"], env=env,
+                       capture_output=True, timeout=300)
+    windows = r.stdout.replace(b"\r\n", b"\n")
+    if r.returncode != 0 or windows != native:
+        first = next((i for i, (a, b) in enumerate(zip(native.splitlines(), windows.splitlines())) if a != b), None)
+        fail(f"Windows frame hashes (status {r.returncode}) differ from native ones"
+             + (f" at line {first + 1}: {windows.splitlines()[first]!r}" if first is not None else ""))
+    print(f"windows: {len(native.splitlines())} frames hash as the native build's")
+
+
+def check_options(exe, env, version):
+    cases = shared_cases(version) + [
+        (["--terminal"], 2, "stderr",
+         "ringzoom: --terminal: there is no terminal shell here; the demo shows in a window"),
+    ]
+    for words, status, stream, first in cases:
+        r = subprocess.run(["wine", exe, *words], env=env, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        text, other = (r.stdout, r.stderr) if stream == "stdout" else (r.stderr, r.stdout)
+        line = text.split(b"\r\n", 1)[0].decode(errors="replace")
+        if r.returncode != status or line != first or other:
+            fail(f"{' '.join(words)}: status {r.returncode}, {stream} {text!r}, the other stream {other!r}; "
+                 f"expected {status} and {first!r}")
+        if stream == "stderr" and (text.count(b"\n") != 1 or not text.endswith(b"\r\n")):
+            fail(f"{' '.join(words)}: not one line with Windows' line end: {text!r}")
+
+
+def start(exe, env, out, err, args=()):
+    return subprocess.Popen(["wine", exe, *args], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+
+
+def palette_rgb():
+    return [tuple((c * 255 + 31) // 63 for c in levels) for levels in palette_levels()]
+
+
+def check_palette_picture(shot, palette, what):
+    """The picture fills the shot, its pixels mostly palette colours (the
+    rest: the smooth scale's seams), in many colours."""
+    w, h, _ = shot
+    sample = [pixel(shot, px, py) for py in range(0, h, 6) for px in range(0, w, 3)]
+    if sum(c == (0, 0, 0) for c in sample) > len(sample) // 20:
+        fail(f"{what}: the picture does not fill the window")
+    if sum(c in palette for c in sample) < len(sample) * 3 // 4 or len(set(sample)) < 20:
+        fail(f"{what}: {sum(c in palette for c in sample)} of {len(sample)} pixels in palette colours, "
+             f"{len(set(sample))} colours")
+
+
+def frame_like(shot, capture_tool, frames):
+    """The first frame (1-based) whose 320x200 indices, in the palette's
+    colours, agree with most of a 320x240 shot row by row, or 0."""
+    _, _, rgb = shot
+    colours = palette_rgb()
+    planes = [bytes(c[i] for c in colours) for i in range(3)]
+    rows = range(0, 240, 6)  # rows of the shot that are one frame row each (5 frame rows make 6)
+    source = [y * 200 // 240 for y in rows]
+    wanted = [rgb[y * 960:(y + 1) * 960] for y in rows]
+    proc = subprocess.Popen([capture_tool, "-o", "-", "-f", "raw", "-n", str(frames)], stdout=subprocess.PIPE)
+    found = 0
+    for k in range(1, frames + 1):
+        frame = proc.stdout.read(FRAME_BYTES)
+        if len(frame) < FRAME_BYTES:
+            break
+        agree = 0
+        for sy, want in zip(source, wanted):
+            line = frame[sy * 320:(sy + 1) * 320]
+            r, g, b = (line.translate(p) for p in planes)
+            agree += sum(want[3 * x:3 * x + 3] == bytes((r[x], g[x], b[x])) for x in range(0, 320, 4))
+        if agree >= 0.9 * len(rows) * 80:
+            found = k
+            break
+    proc.kill()
+    proc.wait()
+    return found
+
+
+def check_scale_one(exe, env, capture_tool, work):
+    """--scale 1: a 320x240 window holding exactly the capture tool's 4:3
+    picture of one frame."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        started = time.monotonic()
+        proc = start(exe, env, out, err, ["--scale", "1"])
+        window = find_window(env)
+        time.sleep(1.0)
+        for attempt in range(3):
+            shot = screenshot(window, env)
+            if shot[:2] != (320, 240):
+                fail(f"--scale 1 gave a window of {shot[0]}x{shot[1]}, not 320x240")
+            frames = int((time.monotonic() - started) * 71) + 70
+            k = frame_like(shot, capture_tool, frames)
+            if k:
+                png = os.path.join(work, "frame.png")
+                subprocess.run([capture_tool, "-o", png, "-f", "png", "--aspect", "4:3", "--start", str(k), "-n", "1"],
+                               check=True, capture_output=True)
+                w, h, pixels = read_rgb_png(png)
+                if (w, h) == (320, 240) and bytes(v for p in pixels for v in p) == shot[2]:
+                    break
+                fail(f"--scale 1: the window shows frame {k} but not exactly as the 4:3 capture of it")
+        else:
+            fail("--scale 1: no frame of the demo's first seconds looks like the window")
+        press(window, "space", env)
+        check_exit(proc, out, err, "a key with --scale 1", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
+    print(f"windows: --scale 1 shows frame {k} exactly")
+
+
+def check_window(exe, env, palette):
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = start(exe, env, out, err)
+        window = find_window(env)
+        time.sleep(1.0)
+        shot = screenshot(window, env)
+        if shot[:2] != (960, 720):
+            fail(f"the default window on 1920x1080 is {shot[0]}x{shot[1]}, not 960x720")
+        check_palette_picture(shot, palette, "the default window")
+        time.sleep(0.1)
+        if screenshot(window, env)[2] == shot[2]:
+            fail("the picture did not change")
+        press(window, "shift", env)
+        time.sleep(0.5)
+        if proc.poll() is not None:
+            fail("Shift alone ended it")
+        press(window, "alt+Return", env)
+        time.sleep(1.0)
+        check_letterboxed_fill(root_shot(env, 1920, 1080), "Alt+Enter")
+        check_pointer(env, 960, 540, False, "Alt+Enter")
+        press(window, "alt+Return", env)
+        time.sleep(1.0)
+        if screenshot(window, env)[:2] != (960, 720):
+            fail(f"Alt+Enter twice: the window is {screenshot(window, env)[:2]}, not 960x720")
+        if proc.poll() is not None:
+            fail("Alt+Enter ended it")
+        press(window, "space", env)
+        check_exit(proc, out, err, "a key", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
+
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = start(exe, env, out, err, ["--scale", "2"])
+        window = find_window(env)
+        time.sleep(1.0)
+        shot = screenshot(window, env)
+        if shot[:2] != (640, 480):
+            fail(f"--scale 2 gave a window of {shot[0]}x{shot[1]}, not 640x480")
+        check_palette_picture(shot, palette, "--scale 2")
+        press(window, "alt+F4", env)
+        check_exit(proc, out, err, "closing the window (Alt+F4)", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
+
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = start(exe, env, out, err, ["--fullscreen"])
+        window = find_window(env)
+        time.sleep(1.5)
+        check_letterboxed_fill(root_shot(env, 1920, 1080), "--fullscreen")
+        check_pointer(env, 960, 540, False, "--fullscreen")
+        press(window, "space", env)
+        check_exit(proc, out, err, "a key in fullscreen", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
+
+
+def main():
+    exe_dir, native_tool, capture_tool, version = sys.argv[1:5]
+    exe = os.path.join(exe_dir, "ringzoom.exe")
+    work = tempfile.mkdtemp(prefix="ringzoom-wine-")
+    env = wine_env(work)
+    try:
+        make_prefix(env)
+        check_frame_hashes(exe_dir, native_tool, env)
+        check_options(exe, env, version)
+        with Xvfb(size="1920x1080x24") as xvfb:
+            display_env = dict(env, DISPLAY=xvfb.display)
+            palette = set(palette_rgb())
+            check_window(exe, display_env, palette)
+            check_scale_one(exe, display_env, capture_tool, work)
+            subprocess.run(["wineserver", "-k"], env=display_env, capture_output=True)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+    print("windows end to end: ok")
+
+
+if __name__ == "__main__":
+    main()
