@@ -17,7 +17,8 @@ BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-
                   libpng-dev libgif-dev libcli11-dev libbenchmark-dev python3 \
                   libavformat-dev libavcodec-dev libavutil-dev
 TEST_PACKAGES := python3 xvfb xauth xdotool x11-apps imagemagick tmux procps clang libclang-rt-14-dev \
-                 chromium ffmpeg libxfixes3 dosbox ncurses-term desktop-file-utils appstream lintian groff-base dpkg-dev file
+                 chromium ffmpeg libxfixes3 dosbox ncurses-term desktop-file-utils appstream lintian groff-base dpkg-dev file \
+                 xscreensaver libxml2-utils
 # What the Debian package is made with.
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local

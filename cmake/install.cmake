@@ -1,6 +1,6 @@
 # make install, make uninstall and the Debian package (CPack), for the
 # native build: the two programs, their manual pages, the desktop entry,
-# the AppStream metadata, icons rendered from a frame of the demo, and the
+# the AppStream metadata, the screen saver's entries, icons rendered from a frame of the demo, and the
 # web page's files when `make web` has built them.
 include(GNUInstallDirs)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -31,6 +31,14 @@ configure_file(${PROJECT_SOURCE_DIR}/data/ringzoom.metainfo.xml
                ${CMAKE_BINARY_DIR}/org.ringzoom.ringzoom.metainfo.xml @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/data/ringzoom.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/org.ringzoom.ringzoom.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The screen saver's entries: the settings of xscreensaver's dialog, and
+# the entry the xfce and mate savers list.
+if(RINGZOOM_WINDOW AND X11_FOUND AND X11_Xext_FOUND)
+  configure_file(${PROJECT_SOURCE_DIR}/data/saver/ringzoom.desktop.in ${CMAKE_BINARY_DIR}/saver/ringzoom.desktop @ONLY)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/saver/ringzoom.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+  install(FILES ${CMAKE_BINARY_DIR}/saver/ringzoom.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+endif()
 
 # Icons from frame 300 of the demo, by ringzoom-capture, at build time.
 if(RINGZOOM_CAPTURE)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # make install into a temporary DESTDIR (with a space in its name), and the
 # Debian package, checked: the tree, the installed programs, the desktop
-# entry, the AppStream file, the manual pages (and that they list the
+# entry, the screen saver's entries, the AppStream file, the manual pages (and that they list the
 # options --help lists), the package's contents and control fields, lintian;
 # then make uninstall: refused for another DESTDIR or PREFIX, and plain, it
 # removes what the install put there and the folders it made, nothing else.
@@ -22,7 +22,8 @@ echo other >"$root/share/applications/other.desktop"
 python3 "$top/scripts/install-record.py" install "$build" "$destdir" /usr
 for f in bin/ringzoom bin/ringzoom-capture share/applications/ringzoom.desktop \
          share/metainfo/org.ringzoom.ringzoom.metainfo.xml share/man/man6/ringzoom.6.gz \
-         share/man/man1/ringzoom-capture.1.gz share/doc/ringzoom/copyright share/doc/ringzoom/changelog.gz; do
+         share/man/man1/ringzoom-capture.1.gz share/doc/ringzoom/copyright share/doc/ringzoom/changelog.gz \
+         share/xscreensaver/config/ringzoom.xml share/applications/screensavers/ringzoom.desktop; do
   [ -f "$root/$f" ] || fail "not installed: $f"
 done
 for size in 16 32 48 64 128 256; do
@@ -38,6 +39,12 @@ done
 [ "$(wc -c <"$dir/three.raw")" -eq 192000 ] || fail "the installed capture tool wrote no three frames"
 
 desktop-file-validate "$root/share/applications/ringzoom.desktop" || fail "desktop entry"
+# The screen saver's entries: a valid entry that runs the installed program
+# as a saver, and well-formed settings for xscreensaver's dialog.
+saver="$root/share/applications/screensavers/ringzoom.desktop"
+desktop-file-validate "$saver" || fail "screen saver entry"
+grep -qx 'Exec=/usr/bin/ringzoom --root' "$saver" || fail "screen saver entry: $(grep Exec "$saver")"
+xmllint --noout "$root/share/xscreensaver/config/ringzoom.xml" || fail "xscreensaver settings"
 appstreamcli validate --no-net "$root/share/metainfo/org.ringzoom.ringzoom.metainfo.xml" >/dev/null ||
   fail "AppStream metadata"
 
@@ -61,7 +68,8 @@ done
 deb=$(ls "$dir"/deb/ringzoom_"$version"_amd64.deb)
 contents=$(dpkg-deb -c "$deb")
 for f in usr/bin/ringzoom usr/bin/ringzoom-capture usr/share/doc/ringzoom/copyright \
-         usr/share/applications/ringzoom.desktop usr/share/man/man6/ringzoom.6.gz; do
+         usr/share/applications/ringzoom.desktop usr/share/man/man6/ringzoom.6.gz \
+         usr/share/xscreensaver/config/ringzoom.xml usr/share/applications/screensavers/ringzoom.desktop; do
   echo "$contents" | grep -q " ./$f\$" || fail "the package has no $f"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = ringzoom ] || fail "Package field"

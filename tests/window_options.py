@@ -36,6 +36,19 @@ def main():
         # A way of presenting it does not know: said, before any display.
         (["RINGZOOM_PRESENT=bogus"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=bogus: not gpu, x11 or surface"),
         (["RINGZOOM_PRESENT=GPU", "--terminal"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=GPU: not gpu, x11 or surface"),
+        # The screen saver's window: an X11 ID in decimal or 0x hex, nothing else.
+        (["--window-id"], 2, "stderr", "ringzoom: --window-id needs an X11 window ID (decimal or 0x hex)"),
+        *[(["--window-id", bad], 2, "stderr", f"ringzoom: --window-id {bad}: not a window ID (decimal or 0x hex)")
+          for bad in ("0", "0x", "0x0", "12x", "-5", "+5", " 5", "0x1FFFFFFFF", "99999999999", "0o17")],
+        (["--window-id=zz"], 2, "stderr", "ringzoom: --window-id zz: not a window ID (decimal or 0x hex)"),
+        (["--root", "--window-id", "5"], 2, "stderr", "ringzoom: --root and --window-id: one window or the other"),
+        (["--root", "--fullscreen"], 2, "stderr", "ringzoom: --fullscreen: not with --root, whose window the saver sizes"),
+        (["--window-id=0x10", "--terminal"], 2, "stderr",
+         "ringzoom: --terminal: not with --window-id, whose window the saver sizes"),
+        (["XSCREENSAVER_WINDOW=junk", "--root"], 2, "stderr", "ringzoom: XSCREENSAVER_WINDOW=junk: not a window ID"),
+        # No display to draw on: one line, status 1.
+        (["--root"], 1, "stderr", "ringzoom: cannot open the X display (DISPLAY is not set)"),
+        (["DISPLAY=:97", "--window-id", "0x400001"], 1, "stderr", "ringzoom: cannot open the X display :97"),
     ]
     base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "RINGZOOM_PRESENT")}
     for words, status, stream, first in cases:

@@ -74,6 +74,8 @@ def check_options(exe, env, version):
     cases = shared_cases(version) + [
         (["--terminal"], 2, "stderr",
          "ringzoom: --terminal: there is no terminal shell here; the demo shows in a window"),
+        # X11's screen-saver options are not Windows' (its savers are .scr programs).
+        (["--root"], 2, "stderr", "ringzoom: unknown option --root (see --help)"),
     ]
     for words, status, stream, first in cases:
         r = subprocess.run(["wine", exe, *words], env=env, capture_output=True, stdin=subprocess.DEVNULL, timeout=60)

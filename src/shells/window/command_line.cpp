@@ -1,6 +1,8 @@
 #include "shells/window/command_line.hpp"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -8,7 +10,7 @@ namespace ringzoom {
 
 namespace {
 
-void print_usage(bool with_terminal) {
+void print_usage(ShellFeatures features) {
     std::fputs("Usage: ringzoom [OPTIONS]\n"
                "The ringzoom demo: rings, rotation, zoom and trails in 320x200, 256 colours.\n"
                "Any key ends it and prints the credits; Alt+Enter toggles fullscreen.\n"
@@ -20,17 +22,39 @@ void print_usage(bool with_terminal) {
                "                  start in fullscreen\n"
                "      --scale N   a window of N x 320x240 pixels (N from 1 to 16)\n",
                stdout);
-    if (with_terminal) std::fputs("      --terminal  show it in the terminal even where there is a display\n", stdout);
+    if (features.terminal) std::fputs("      --terminal  show it in the terminal even where there is a display\n", stdout);
+    if (features.saver)
+        std::fputs("      --root      as a screen saver: draw into the saver's window (XSCREENSAVER_WINDOW),\n"
+                   "                  else the root window; no keys read, no credits; SIGTERM ends it\n"
+                   "      --window-id ID\n"
+                   "                  the same in the X11 window ID (decimal or 0x hex); with either,\n"
+                   "                  --scale N makes the picture at most N x 320x240\n",
+                   stdout);
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int parse_command_line(int argc, char** argv, CommandLine& line, const char* version, bool with_terminal) {
+bool parse_window_id(const char* text, unsigned long& id) {
+    if (!text || !*text) return false;
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (!*digits) return false;
+    for (const char* c = digits; *c; ++c)
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(*c)) : std::isdigit(static_cast<unsigned char>(*c))))
+            return false;
+    if (std::strlen(digits) > (hex ? 8u : 10u)) return false;
+    const unsigned long long value = std::strtoull(digits, nullptr, hex ? 16 : 10);
+    if (value == 0 || value > 0xFFFFFFFFull) return false;
+    id = static_cast<unsigned long>(value);
+    return true;
+}
+
+int parse_command_line(int argc, char** argv, CommandLine& line, const char* version, ShellFeatures features) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            print_usage(with_terminal);
+            print_usage(features);
             return 0;
         }
         if (arg == "--version") {
@@ -40,7 +64,20 @@ int parse_command_line(int argc, char** argv, CommandLine& line, const char* ver
         }
         if (arg == "--fullscreen") {
             line.fullscreen = true;
-        } else if (arg == "--terminal" && with_terminal) {
+        } else if (arg == "--root" && features.saver) {
+            line.root = true;
+        } else if ((arg == "--window-id" || arg.rfind("--window-id=", 0) == 0) && features.saver) {
+            const bool joined = arg != "--window-id";
+            if (!joined && i + 1 >= argc) {
+                std::fprintf(stderr, "ringzoom: --window-id needs an X11 window ID (decimal or 0x hex)\n");
+                return 2;
+            }
+            const std::string value = joined ? arg.substr(12) : argv[++i];
+            if (!parse_window_id(value.c_str(), line.window_id)) {
+                std::fprintf(stderr, "ringzoom: --window-id %s: not a window ID (decimal or 0x hex)\n", value.c_str());
+                return 2;
+            }
+        } else if (arg == "--terminal" && features.terminal) {
             line.terminal = true;
         } else if (arg == "--terminal") {
             std::fprintf(stderr, "ringzoom: --terminal: there is no terminal shell here; the demo shows in a window\n");
@@ -67,6 +104,17 @@ int parse_command_line(int argc, char** argv, CommandLine& line, const char* ver
             std::fprintf(stderr, "ringzoom: unknown option %s (see --help)\n", arg.c_str());
             return 2;
         }
+    }
+    // The saver's window has its own size and no keyboard of ours.
+    const bool saver = line.root || line.window_id != 0;
+    if (saver && (line.root && line.window_id != 0)) {
+        std::fprintf(stderr, "ringzoom: --root and --window-id: one window or the other\n");
+        return 2;
+    }
+    if (saver && (line.fullscreen || line.terminal)) {
+        std::fprintf(stderr, "ringzoom: %s: not with %s, whose window the saver sizes\n",
+                     line.fullscreen ? "--fullscreen" : "--terminal", line.root ? "--root" : "--window-id");
+        return 2;
     }
     return -1;
 }

@@ -2,7 +2,8 @@
 // window, or, with no window system, the terminal when standard output is
 // one. Options (see --help) choose fullscreen, the window's size, or the
 // terminal; a wrong one is one line on standard error and status 2, before
-// any window opens. Exit status: 0 after a key press (credits printed), 255 when
+// any window opens. --root and --window-id make it a screen saver
+// (shells/saver). Exit status: 0 after a key press (credits printed), 255 when
 // memory for the frames cannot be had, 1 when there is neither a display nor
 // a terminal to show it on, or when the credits could not be written.
 #include <SDL.h>
@@ -15,6 +16,9 @@
 
 #include "driver/demo.hpp"
 #include "shells/posix/text_screen.hpp"
+#ifdef RINGZOOM_WITH_X11
+#include "shells/saver/x11_saver.hpp"
+#endif
 #include "shells/terminal/terminal_session.hpp"
 #include "shells/window/command_line.hpp"
 #include "shells/window/sdl_monitor.hpp"
@@ -73,9 +77,17 @@ bool present_setting_known() {
 
 int main(int argc, char** argv) {
     CommandLine line;
-    if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, true); status >= 0) return status;
+    ShellFeatures features;
+    features.terminal = true;
+#ifdef RINGZOOM_WITH_X11
+    features.saver = true;
+#endif
+    if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, features); status >= 0) return status;
     if (!present_setting_known()) return 2;
     if (line.terminal) return run_demo_in_terminal();
+#ifdef RINGZOOM_WITH_X11
+    if (line.root || line.window_id) return run_demo_as_saver(SaverTarget{line.root, line.window_id, line.scale});
+#endif
     WindowOptions options;
     options.fullscreen = line.fullscreen;
     options.scale = line.scale;

@@ -125,8 +125,8 @@ void X11Rows::clear(int width, int height) {
     XSync(display_, False);
 }
 
-bool X11Rows::draw(const Frame& frame, const std::uint32_t* colours, int width, int height, bool bars) {
-    const PictureRect r = picture_rect(width, height);
+bool X11Rows::draw(const Frame& frame, const std::uint32_t* colours, int width, int height, const PictureRect& r,
+                   bool bars) {
     if (r.w <= 0 || r.h <= 0) return true;
     if (!scaler_ || scaler_->width() != r.w || scaler_->height() != r.h) {
         scaler_ = std::make_unique<PictureScaler>(r.w, r.h);

@@ -35,7 +35,12 @@ public:
     // The picture of `frame` in a window of `width` x `height`, letterboxed;
     // `bars` paints the letterbox too (after a resize or an expose). False
     // when the server refused an image: the caller draws another way.
-    bool draw(const Frame& frame, const std::uint32_t* colours, int width, int height, bool bars);
+    bool draw(const Frame& frame, const std::uint32_t* colours, int width, int height, bool bars) {
+        return draw(frame, colours, width, height, picture_rect(width, height), bars);
+    }
+    // The same with the picture in the box `r` (inside the window).
+    bool draw(const Frame& frame, const std::uint32_t* colours, int width, int height, const PictureRect& r,
+              bool bars);
     // All black: no picture yet.
     void clear(int width, int height);
 

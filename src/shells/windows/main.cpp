@@ -84,7 +84,7 @@ private:
 int main(int argc, char** argv) {
     connect_standard_streams();
     CommandLine line;
-    if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, false); status >= 0) return status;
+    if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, ShellFeatures{}); status >= 0) return status;
     std::string error;
     std::unique_ptr<Win32Window> window = Win32Window::open(line.fullscreen, line.scale, error);
     if (!window) {
