@@ -14,7 +14,7 @@ FUZZ_DIR := build-fuzz
 FUZZ_RUNS := 600
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
-                  libpng-dev libgif-dev libcli11-dev libbenchmark-dev python3 \
+                  libpng-dev libgif-dev libcli11-dev libbenchmark-dev python3 zlib1g-dev \
                   libavformat-dev libavcodec-dev libavutil-dev
 TEST_PACKAGES := python3 xvfb xauth xdotool x11-apps imagemagick tmux procps clang libclang-rt-14-dev \
                  chromium ffmpeg libxfixes3 dosbox ncurses-term desktop-file-utils appstream lintian groff-base dpkg-dev file \

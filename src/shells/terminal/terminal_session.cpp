@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -22,6 +23,8 @@
 #include "driver/demo.hpp"
 #include "shells/posix/text_screen.hpp"
 #include "shells/terminal/cell_encoder.hpp"
+#include "shells/terminal/image_encoder.hpp"
+#include "shells/terminal/terminal_replies.hpp"
 #include "shells/terminal/terminal_caps.hpp"
 #include "vga/dac_colours.hpp"
 
@@ -132,6 +135,30 @@ void terminal_size(int& columns, int& rows) {
     }
 }
 
+TerminalGeometry terminal_geometry() {
+    TerminalGeometry g;
+    terminal_size(g.columns, g.rows);
+    winsize ws{};
+    if (ioctl(g_screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+        g.width_px = ws.ws_xpixel;
+        g.height_px = ws.ws_ypixel;
+    }
+    return g;
+}
+
+// What the terminal is asked at the start: kitty's graphics (a 1x1 query
+// image), the Sixel colour registers and largest image (XTSMGRAPHICS), and
+// last the device attributes, which every terminal answers: once they come,
+// all the answers there will be are in.
+constexpr char GRAPHICS_QUERY[] =
+    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\"
+    "\033[?1;1;0S\033[?2;1;0S"
+    "\033[c";
+constexpr int QUERY_TIMEOUT_MS = 500;
+constexpr int STATUS_TIMEOUT_MS = 1000;  // a status answer not had by then: the next frame anyway
+constexpr int LONE_ESCAPE_MS = 50;       // an ESC with nothing after it this long is the Esc key
+constexpr char STATUS_REQUEST[] = "\033[5n";
+
 void keep(char (&storage)[256], const std::string& text) {
     const std::size_t n = std::min(text.size(), sizeof storage - 1);
     std::memcpy(storage, text.data(), n);
@@ -140,7 +167,8 @@ void keep(char (&storage)[256], const std::string& text) {
 
 class TerminalSession final : public Monitor, public DosServices {
 public:
-    explicit TerminalSession(const TerminalCaps& caps) : encoder_(caps) {
+    TerminalSession(const TerminalCaps& caps, TerminalImages images)
+        : caps_(caps), encoder_(caps), images_(images) {
         keep(g_enter_screen, caps.enter);
         keep(g_leave_screen, caps.leave);
     }
@@ -169,7 +197,8 @@ public:
             std::lock_guard lock(mutex_);
             resize_ = true;
         }
-        if (g_quit || writer_failed_) return true;
+        if (g_quit || writer_failed_ || typed_) return true;
+        if (images_ != TerminalImages::cells) return false;  // the writer reads the keys
         if (!isatty(g_keys_fd)) return false;
         pollfd input{g_keys_fd, POLLIN, 0};
         return poll(&input, 1, 0) > 0 && (input.revents & (POLLIN | POLLHUP));
@@ -207,11 +236,15 @@ private:
         const int fd = tty ? ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
         g_output_fd = fd >= 0 ? fd : g_screen_fd.load();
         write_patiently(g_enter_screen, std::strlen(g_enter_screen), ALWAYS, 1000);
+        if (!asked_) choose_images();
         active_ = true;
         stop_ = false;
         resize_ = true;
         g_writer_stop = false;
-        writer_ = std::thread([this] { write_frames(); });
+        writer_ = std::thread([this] {
+            if (images_ == TerminalImages::cells) write_frames();
+            else write_images();
+        });
     }
 
     void leave() {
@@ -268,6 +301,124 @@ private:
         sigaction(SIGTSTP, &old_tstp_, nullptr);
     }
 
+    // Asks the terminal what it shows, once, and settles how the picture
+    // goes: forced, or kitty's images, else Sixel, else cells. The Linux
+    // console is not asked (it shows no images, and would show the query).
+    void choose_images() {
+        asked_ = true;
+        const char* term = std::getenv("TERM");
+        const bool console = term && std::strncmp(term, "linux", 5) == 0;
+        if (images_ == TerminalImages::cells || (images_ == TerminalImages::automatic && console)) {
+            images_ = TerminalImages::cells;
+            return;
+        }
+        write_patiently(GRAPHICS_QUERY, sizeof GRAPHICS_QUERY - 1, ALWAYS, QUERY_TIMEOUT_MS);
+        bool kitty = false, sixel = false, answered = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(QUERY_TIMEOUT_MS);
+        while (!answered && std::chrono::steady_clock::now() < deadline) {
+            read_input(10, [&](const TerminalReply& reply) {
+                if (reply.kind == TerminalReply::kitty_graphics) kitty = kitty || reply.ok;
+                if (reply.kind == TerminalReply::colour_registers && reply.numbers[0] >= 2) registers_ = reply.numbers[0];
+                if (reply.kind == TerminalReply::sixel_geometry) {
+                    sixel_w_ = reply.numbers[0];
+                    sixel_h_ = reply.numbers[1];
+                }
+                if (reply.kind == TerminalReply::device_attributes) {
+                    answered = true;
+                    for (std::size_t i = 1; i < reply.numbers.size(); ++i) sixel = sixel || reply.numbers[i] == 4;
+                }
+            });
+        }
+        if (images_ == TerminalImages::automatic)
+            images_ = kitty ? TerminalImages::kitty : sixel ? TerminalImages::sixel : TerminalImages::cells;
+        if (images_ == TerminalImages::kitty) keep(g_leave_screen, kitty_delete_all() + caps_.leave);
+    }
+
+    // Reads what the terminal has sent within `wait_ms`: keys are noted,
+    // answers handed to `on_reply`. A terminal that has hung up is a key.
+    template <class OnReply>
+    void read_input(int wait_ms, OnReply&& on_reply) {
+        pollfd input{g_keys_fd, POLLIN, 0};
+        const int ready = poll(&input, 1, wait_ms);
+        const auto now = std::chrono::steady_clock::now();
+        if (ready <= 0) {
+            if (parser_.in_sequence() && now - last_input_ >= std::chrono::milliseconds(LONE_ESCAPE_MS))
+                note(parser_.flush(), on_reply);
+            return;
+        }
+        last_input_ = now;
+        unsigned char bytes[4096];
+        const ssize_t n = ::read(g_keys_fd, bytes, sizeof bytes);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN) || (input.revents & (POLLHUP | POLLERR))) {
+            typed_ = true;
+            return;
+        }
+        for (ssize_t i = 0; i < n; ++i) note(parser_.feed(bytes[i]), on_reply);
+    }
+
+    template <class OnReply>
+    void note(const TerminalReply& reply, OnReply& on_reply) {
+        if (reply.kind == TerminalReply::key) typed_ = true;
+        else if (reply.kind != TerminalReply::none) on_reply(reply);
+    }
+
+    // The writer thread for images: the newest frame as one image, then a
+    // status request, and no other frame until the terminal has answered.
+    void write_images() {
+        SixelEncoder sixel(registers_);
+        Frame frame;
+        std::array<std::uint32_t, PALETTE_ENTRIES> rgb{};
+        ImageBox box;
+        const auto no_reply = [](const TerminalReply&) {};
+        for (;;) {
+            bool have = false, resize = false;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return stop_ || frame_waiting_; });
+                if (stop_ || g_writer_stop) return;
+                if (frame_waiting_) {
+                    frame = latest_;
+                    rgb = latest_rgb_;
+                    frame_waiting_ = false;
+                    have = true;
+                    resize = resize_;
+                    resize_ = false;
+                }
+            }
+            read_input(0, no_reply);  // keys typed meanwhile
+            if (!have) continue;
+            std::string out;
+            if (resize) {
+                TerminalGeometry geometry = terminal_geometry();
+                if (geometry.width_px == 0 && sixel_w_ > 0 && sixel_h_ > 0) {
+                    geometry.width_px = sixel_w_;
+                    geometry.height_px = sixel_h_;
+                }
+                box = image_box(geometry);
+                if (images_ == TerminalImages::kitty) out += kitty_delete_all();
+                out += caps_.clear;
+            }
+            out += caps_.cup.empty() ? "\033[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H"
+                                     : move_cursor_to(caps_.cup, box.row, box.column);
+            out += images_ == TerminalImages::sixel ? sixel.encode(frame, rgb.data(), box)
+                                                    : kitty_image(frame, rgb.data(), box);
+            out += STATUS_REQUEST;
+            g_writer_writing = true;
+            const Written written = g_writer_stop ? Written::gave_up
+                                                  : write_patiently(out.data(), out.size(), g_writer_stop, 200);
+            g_writer_writing = false;
+            if (written == Written::failed) writer_failed_ = true;
+            if (written != Written::all) return;
+            // Drawn, once the terminal answers; keys are read meanwhile.
+            bool drawn = false;
+            const auto drawn_reply = [&drawn](const TerminalReply& reply) {
+                drawn = drawn || reply.kind == TerminalReply::status_ok;
+            };
+            for (int waited_ms = 0; !drawn && waited_ms < STATUS_TIMEOUT_MS && !g_writer_stop; waited_ms += 10)
+                read_input(10, drawn_reply);
+        }
+    }
+
     // The writer thread: the newest frame, as the changed cells, in one write.
     void write_frames() {
         CellScreen screen;
@@ -303,7 +454,15 @@ private:
         }
     }
 
+    TerminalCaps caps_;
     CellEncoder encoder_;
+    TerminalImages images_;
+    bool asked_ = false;        // the terminal has been asked what it shows
+    int registers_ = 256;       // Sixel colour registers, where it says
+    int sixel_w_ = 0, sixel_h_ = 0;  // the largest Sixel image, where it says
+    ReplyParser parser_;
+    std::chrono::steady_clock::time_point last_input_{};
+    std::atomic<bool> typed_{false};  // a key was read (where the input is read, not peeked at)
     StandardOutput out_;
     bool active_ = false;
     bool saved_termios_ = false;  // g_saved_termios holds the modes found at the start
@@ -346,7 +505,7 @@ bool find_terminal() {
     return true;
 }
 
-int run_demo_in_terminal() {
+int run_demo_in_terminal(TerminalImages images) {
     if (!find_terminal()) {
         std::fprintf(stderr, "ringzoom: no terminal to show the demo on (standard output is not one, "
                              "and there is no controlling terminal)\n");
@@ -361,7 +520,7 @@ int run_demo_in_terminal() {
     }
     MonotonicClock clock;
     VirtualVga vga(clock);
-    TerminalSession session(caps);
+    TerminalSession session(caps, images);
     vga.attach(&session);
     MallocHeap heap;
     const int status = run_demo(vga, session, heap);

@@ -17,6 +17,15 @@
 // demo like a key; SIGHUP restores the terminal and ends the process.
 // Ctrl-Z gives the terminal back to the shell as it was while the demo is
 // stopped; `fg` takes it again.
+//
+// Where the terminal shows images (it is asked, with a short timeout: a
+// terminal that does not answer gets cells), the exact frame is shown as a
+// Sixel or kitty image instead (image_encoder.hpp). Each image is followed
+// by a status request, and the next is sent only once the terminal has
+// answered it, so a slow terminal or link gets fewer frames, never a queue
+// of them; the animation's clock is not slowed. Then the answers come in
+// with the keys, so the input is read, not peeked at: the key that ends the
+// demo is taken.
 #pragma once
 
 #include "driver/dos_services.hpp"
@@ -24,7 +33,12 @@
 
 namespace ringzoom {
 
+// How the picture is drawn: as an image where the terminal shows images
+// (asked at the start: kitty's protocol first, then Sixel), else in cells;
+// or as forced.
+enum class TerminalImages { automatic, sixel, kitty, cells };
+
 // Runs the whole demo in the terminal; returns the exit status.
-int run_demo_in_terminal();
+int run_demo_in_terminal(TerminalImages images = TerminalImages::automatic);
 
 }  // namespace ringzoom

@@ -22,7 +22,12 @@ void print_usage(ShellFeatures features) {
                "                  start in fullscreen\n"
                "      --scale N   a window of N x 320x240 pixels (N from 1 to 16)\n",
                stdout);
-    if (features.terminal) std::fputs("      --terminal  show it in the terminal even where there is a display\n", stdout);
+    if (features.terminal)
+        std::fputs("      --terminal[=HOW]\n"
+                   "                  show it in the terminal even where there is a display; HOW: auto\n"
+                   "                  (images where the terminal shows them, else cells), sixel, kitty\n"
+                   "                  or cells\n",
+                   stdout);
     if (features.saver)
         std::fputs("      --root      as a screen saver: draw into the saver's window (XSCREENSAVER_WINDOW),\n"
                    "                  else the root window; no keys read, no credits; SIGTERM ends it\n"
@@ -77,9 +82,17 @@ int parse_command_line(int argc, char** argv, CommandLine& line, const char* ver
                 std::fprintf(stderr, "ringzoom: --window-id %s: not a window ID (decimal or 0x hex)\n", value.c_str());
                 return 2;
             }
-        } else if (arg == "--terminal" && features.terminal) {
+        } else if ((arg == "--terminal" || arg.rfind("--terminal=", 0) == 0) && features.terminal) {
             line.terminal = true;
-        } else if (arg == "--terminal") {
+            if (arg != "--terminal") {
+                const std::string how = arg.substr(11);
+                if (how != "auto" && how != "sixel" && how != "kitty" && how != "cells") {
+                    std::fprintf(stderr, "ringzoom: --terminal=%s: not auto, sixel, kitty or cells\n", how.c_str());
+                    return 2;
+                }
+                line.terminal_images = how;
+            }
+        } else if (arg == "--terminal" || arg.rfind("--terminal=", 0) == 0) {
             std::fprintf(stderr, "ringzoom: --terminal: there is no terminal shell here; the demo shows in a window\n");
             return 2;
         } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {

@@ -5,12 +5,15 @@
 // on standard error and status 2, before any window opens.
 #pragma once
 
+#include <string>
+
 namespace ringzoom {
 
 struct CommandLine {
     bool fullscreen = false;
     int scale = 0;  // a window of scale x 320x240; 0: the largest that fits 80 % of the desktop
     bool terminal = false;
+    std::string terminal_images = "auto";  // --terminal=HOW: auto, sixel, kitty or cells
     bool root = false;         // draw into the screen saver's window
     unsigned long window_id = 0;  // draw into this X11 window
 };

@@ -84,7 +84,13 @@ int main(int argc, char** argv) {
 #endif
     if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, features); status >= 0) return status;
     if (!present_setting_known()) return 2;
-    if (line.terminal) return run_demo_in_terminal();
+    if (line.terminal) {
+        const std::string& how = line.terminal_images;
+        return run_demo_in_terminal(how == "sixel"   ? TerminalImages::sixel
+                                    : how == "kitty" ? TerminalImages::kitty
+                                    : how == "cells" ? TerminalImages::cells
+                                                     : TerminalImages::automatic);
+    }
 #ifdef RINGZOOM_WITH_X11
     if (line.root || line.window_id) return run_demo_as_saver(SaverTarget{line.root, line.window_id, line.scale});
 #endif

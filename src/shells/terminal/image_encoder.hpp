@@ -1,0 +1,74 @@
+// The picture as a real image, for terminals that show images: the exact
+// 320x200 frame, at 4:3 and as large as the terminal allows.
+//
+// - Sixel (DEC's protocol: xterm -ti vt340, mlterm, foot, WezTerm, ...):
+//   the frame scaled by nearest neighbour to whole pixels of the box, each
+//   colour register defined in every image (xterm gives each image registers
+//   of its own), as percentages, the protocol's only unit. With 256
+//   registers each palette entry is one; with fewer, registers hold evenly
+//   spaced entries of the palette and every entry takes the nearest of
+//   those.
+// - Kitty's graphics protocol (kitty, WezTerm, Ghostty, Konsole): the frame
+//   itself, 320x200 RGB, zlib-compressed and base64 in chunks, placed over
+//   the box's cells and scaled by the terminal; each frame replaces the last
+//   (one image ID, one placement ID), the terminal told not to answer.
+//
+// Both start at the box's top-left cell and leave the cursor there.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "ringzoom/types.hpp"
+
+namespace ringzoom {
+
+// The terminal's size in cells and, where it says, in pixels (0: unknown).
+struct TerminalGeometry {
+    int columns = 80, rows = 24;
+    int width_px = 0, height_px = 0;
+    // A cell's size: from the pixel size where known, else a usual 8x16.
+    int cell_w() const { return width_px > 0 && columns > 0 ? std::max(1, width_px / columns) : 8; }
+    int cell_h() const { return height_px > 0 && rows > 0 ? std::max(1, height_px / rows) : 16; }
+};
+
+// Where the 4:3 image goes: its first cell, and its size in pixels (sixel)
+// and in cells (kitty). The last row is left free, so that an image never
+// reaches the bottom and scrolls the screen.
+struct ImageBox {
+    int column = 0, row = 0;   // top-left cell, from 0
+    int width_px = 0, height_px = 0;
+    int columns = 0, rows = 0;
+};
+ImageBox image_box(const TerminalGeometry& terminal);
+
+// The source pixel that output pixel `out` of `out_size` shows (nearest).
+inline int nearest_source(int out, int out_size, int source_size) {
+    return static_cast<int>(static_cast<std::int64_t>(out) * source_size / out_size);
+}
+
+class SixelEncoder {
+public:
+    // `registers`: how many colour registers the terminal has (2 or more).
+    explicit SixelEncoder(int registers);
+    // One image: the frame in `box`, coloured by `rgb` (256 x 0xRRGGBB).
+    std::string encode(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box);
+    int registers() const { return registers_; }
+
+private:
+    void map_colours(const std::uint32_t* rgb);
+
+    int registers_;
+    std::uint32_t mapped_rgb_[PALETTE_ENTRIES] = {};
+    bool mapped_ = false;
+    std::uint8_t register_of_[PALETTE_ENTRIES] = {};
+    std::string definitions_;  // "#r;2;R;G;B" for every register in use
+};
+
+// One kitty image of the frame over the box's cells.
+std::string kitty_image(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box);
+// Deletes every image (on leaving).
+inline const char* kitty_delete_all() { return "\033_Ga=d,d=A,q=2\033\\"; }
+
+}  // namespace ringzoom
