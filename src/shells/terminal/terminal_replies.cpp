@@ -49,8 +49,15 @@ TerminalReply ReplyParser::feed(unsigned char byte) {
             state_ = State::string;
             return {};
         }
+        if (byte == 'O') {
+            state_ = State::ss3;  // ESC O P: F1, and the like
+            return {};
+        }
         state_ = State::ground;
-        return reply(TerminalReply::key);  // ESC O P (F1), Alt+x, Esc Esc
+        return reply(TerminalReply::key);  // Alt+x, Esc Esc
+    case State::ss3:
+        state_ = State::ground;
+        return reply(TerminalReply::key);
     case State::csi:
         if (byte >= 0x40 && byte <= 0x7E) {
             state_ = State::ground;

@@ -35,7 +35,7 @@ public:
     bool in_sequence() const { return state_ != State::ground; }
 
 private:
-    enum class State { ground, escape, csi, string, string_escape };
+    enum class State { ground, escape, ss3, csi, string, string_escape };
     TerminalReply finish_csi(unsigned char final_byte);
     TerminalReply finish_string();
 

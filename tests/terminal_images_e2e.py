@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""End to end: ringzoom --terminal showing real images.
+
+- Kitty's protocol over a pty whose other side plays the terminal: it answers
+  the start-up query as kitty does, so the images are chosen by themselves;
+  each image, decoded (base64, zlib), is exactly one of the demo's frames in
+  the palette's colours; and the pacing: the other side "draws" slowly and
+  answers each status request late, and the demo sends no more images than
+  it has answers for (plus the one in flight), so the output stays bounded;
+  a side that never answers gets about one image a second. A key ends it:
+  status 0, the images deleted before the main screen comes back, the
+  credits after.
+- Sixel in Debian's xterm under Xvfb (-ti vt340, 256 colour registers): a
+  screenshot of the xterm window holds the frame's pixels exactly, at the
+  scale used (each pixel the nearest source pixel's colour, as Sixel's
+  percentages carry it).
+
+usage: terminal_images_e2e.py RINGZOOM RINGZOOM_CAPTURE
+"""
+import base64
+import fcntl
+import os
+import pty
+import re
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import zlib
+
+from demo_facts import CREDITS, fail, palette_levels
+from xvfb import Xvfb
+
+FRAMES = 900  # frames captured to find a shown one among
+KITTY_IMAGE = re.compile(rb"\033_G([^;]*);([A-Za-z0-9+/=]*)\033\\")
+
+
+def captured_frames(capture, folder):
+    path = os.path.join(folder, "frames.raw")
+    subprocess.run([capture, "-o", path, "-f", "raw", "-n", str(FRAMES)], check=True, capture_output=True)
+    with open(path, "rb") as f:
+        data = f.read()
+    return [data[i * 64000:(i + 1) * 64000] for i in range(FRAMES)]
+
+
+def palette_rgb():
+    return [tuple((c * 255 + 31) // 63 for c in levels) for levels in palette_levels()]
+
+
+def rgb_bytes(frame, palette):
+    table = [bytes(c) for c in palette]
+    return b"".join(table[i] for i in frame)
+
+
+class FakeTerminal:
+    """ringzoom on a pty; this side reads all it writes and answers as told."""
+
+    def __init__(self, binary, args, kitty=True, answer_status=True, draw_s=0.0):
+        self.master, slave = pty.openpty()
+        # 100x31 cells of 10x20 pixels.
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 31, 100, 1000, 620))
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM")}
+        env.update(TERM="xterm-kitty", LC_ALL="C.UTF-8")
+        self.proc = subprocess.Popen([binary, *args], stdin=slave, stdout=slave, stderr=slave, env=env,
+                                     start_new_session=True, pass_fds=())
+        os.close(slave)
+        self.kitty, self.answer_status, self.draw_s = kitty, answer_status, draw_s
+        self.out = b""
+        self.answered = 0
+        self.seen = 0  # bytes of self.out looked at for requests
+
+    def pump(self, seconds):
+        """Reads for `seconds`, answering each request once it is read (and,
+        for the status, once the image before it is 'drawn')."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.master], [], [], 0.02)
+            if ready:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not chunk:
+                    return
+                self.out += chunk
+            self.answer()
+
+    def answer(self):
+        while True:
+            rest = self.out[self.seen:]
+            requests = [(rest.find(q), q) for q in (b"\033[c", b"\033[5n", b"a=q,") if rest.find(q) >= 0]
+            if not requests:
+                return
+            at, request = min(requests)
+            self.seen += at + len(request)
+            if request == b"a=q,":
+                if self.kitty:
+                    os.write(self.master, b"\033_Gi=31;OK\033\\")
+            elif request == b"\033[c":
+                os.write(self.master, b"\033[?62;22c")
+            elif self.answer_status:
+                time.sleep(self.draw_s)
+                os.write(self.master, b"\033[0n")
+                self.answered += 1
+
+    def end(self, key=b"q"):
+        os.write(self.master, key)
+        deadline = time.monotonic() + 10
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            self.pump(0.1)
+        self.pump(0.3)
+        if self.proc.poll() is None:
+            self.proc.kill()
+            fail("a key did not end the demo")
+        os.close(self.master)
+        return self.proc.returncode
+
+
+def images_in(out):
+    """The whole images in the stream, each as its decoded RGB bytes."""
+    images, payload = [], b""
+    for match in KITTY_IMAGE.finditer(out):
+        keys, data = match.group(1), match.group(2)
+        if b"a=T" in keys:
+            payload = b""
+        payload += data
+        if b"m=0" in keys:
+            images.append(zlib.decompress(base64.b64decode(payload)))
+    return images
+
+
+def check_kitty(binary, frames, palette):
+    shown = {rgb_bytes(frame, palette): k for k, frame in enumerate(frames)}
+    shown[rgb_bytes(bytes(64000), palette)] = -1  # mode 13h just set: all colour 0
+    # Quick: the terminal answers at once. Slow: it takes 0.25 s an image.
+    counts = {}
+    for name, draw_s in (("quick", 0.0), ("slow", 0.25)):
+        term = FakeTerminal(binary, ["--terminal"], draw_s=draw_s)
+        term.pump(3.0)
+        sent = term.out.count(b"\033[5n")
+        if sent > term.answered + 1:
+            fail(f"kitty, {name}: {sent} images sent for {term.answered} answers")
+        images = images_in(term.out)
+        if not images:
+            fail(f"kitty, {name}: no image chosen or sent (got {term.out[:200]!r})")
+        for image in images[:3] + images[-3:]:
+            if image not in shown:
+                fail(f"kitty, {name}: an image ({len(image)} bytes) is none of the first {FRAMES} frames")
+        placed = re.findall(rb"a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=(\d+),r=(\d+)", term.out)
+        # 30 rows of 20 pixels above the last: 600 pixels high, so 800 wide: 80 columns of 10.
+        if set(placed) != {(b"80", b"30")}:
+            fail(f"kitty, {name}: placed over {set(placed)} cells, not the 4:3 box of 80x30 cells of 10x20")
+        if b"\033[1;11H\033_Ga=T" not in term.out:
+            fail(f"kitty, {name}: the image not placed at row 1, column 11 (centred)")
+        status = term.end()
+        leaving = term.out.rfind(b"\033[?1049l")
+        if status != 0 or term.out.rfind(b"\033_Ga=d,d=A", 0, leaving) < 0:
+            fail(f"kitty, {name}: status {status}, the images not deleted before the main screen")
+        if CREDITS.replace("\n", "\r\n").encode() not in term.out[leaving:]:
+            fail(f"kitty, {name}: no credits after the main screen came back")
+        counts[name] = len(images)
+    # 3 s at 70 Hz would be 210 images; the slow side takes about 12.
+    if counts["slow"] > 16 or counts["slow"] >= counts["quick"]:
+        fail(f"kitty: {counts['slow']} images to the slow side, {counts['quick']} to the quick one")
+    # A side that never answers the status: about one image a second.
+    term = FakeTerminal(binary, ["--terminal=kitty"], kitty=False, answer_status=False)
+    term.pump(3.0)
+    sent = term.out.count(b"\033[5n")
+    if not 1 <= sent <= 4:
+        fail(f"kitty, no answers: {sent} images in 3 s")
+    term.end()
+    print(f"kitty: exact frames; {counts['quick']} images to a quick side, {counts['slow']} to a slow one in 3 s")
+
+
+def xterm_shot(window, env):
+    """(w, h, rgb bytes) of an X window."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, check=True,
+                              capture_output=True, text=True).stdout
+    size = dict(line.split("=") for line in geometry.split())
+    w, h = int(size["WIDTH"]), int(size["HEIGHT"])
+    rgb = subprocess.run(["import", "-silent", "-window", window, "-depth", "8", "rgb:-"], env=env, check=True,
+                         capture_output=True).stdout
+    return w, h, rgb
+
+
+def sixel_colour(c):
+    """A colour as Sixel carries it: each channel in percent, and back."""
+    return tuple(round(round(v * 100 / 255) * 255 / 100) for v in c)
+
+
+def match_sixel(shot, frames, palette):
+    """The frame the shot shows, or a reason why none."""
+    w, h, rgb = shot
+    lit = [(x, y) for y in range(0, h, 2) for x in range(0, w, 2) if rgb[(y * w + x) * 3:(y * w + x) * 3 + 3] != b"\0\0\0"]
+    if not lit:
+        return None, "nothing drawn"
+    left, top = min(x for x, _ in lit), min(y for _, y in lit)
+    right, bottom = max(x for x, _ in lit), max(y for _, y in lit)
+    # The box, to the pixel: from the first lit pixel to the last.
+    while left > 0 and rgb[(top * w + left - 1) * 3:(top * w + left) * 3] != b"\0\0\0":
+        left -= 1
+    while top > 0 and rgb[((top - 1) * w + left) * 3:((top - 1) * w + left + 1) * 3] != b"\0\0\0":
+        top -= 1
+    while right + 1 < w and rgb[(top * w + right + 1) * 3:(top * w + right + 2) * 3] != b"\0\0\0":
+        right += 1
+    while bottom + 1 < h and rgb[((bottom + 1) * w + left) * 3:((bottom + 1) * w + left + 1) * 3] != b"\0\0\0":
+        bottom += 1
+    bw, bh = right - left + 1, bottom - top + 1
+    if abs(bw * 3 - bh * 4) > 4:
+        return None, f"a box of {bw}x{bh}, not 4:3"
+    shown = [sixel_colour(c) for c in palette]
+
+    def near(a, b):
+        return all(abs(p - q) <= 1 for p, q in zip(a, b))
+
+    def pixel(x, y):
+        i = ((top + y) * w + left + x) * 3
+        return tuple(rgb[i:i + 3])
+
+    samples = [(x, y) for y in range(0, bh, 7) for x in range(0, bw, 5)]
+    for k, frame in enumerate(frames):
+        if all(near(pixel(x, y), shown[frame[(y * 200 // bh) * 320 + x * 320 // bw]]) for x, y in samples[:400]):
+            wrong = sum(not near(pixel(x, y), shown[frame[(y * 200 // bh) * 320 + x * 320 // bw]])
+                        for y in range(bh) for x in range(bw))
+            if wrong == 0:
+                return k, f"{bw}x{bh}"
+            return None, f"frame {k} but {wrong} pixels of {bw * bh} wrong"
+    return None, f"a {bw}x{bh} box that is none of the first {FRAMES} frames"
+
+
+def check_sixel(binary, frames, palette):
+    with Xvfb(size="1280x1024x24") as xvfb, tempfile.TemporaryDirectory() as folder:
+        env = dict(os.environ, DISPLAY=xvfb.display)
+        env.pop("COLORTERM", None)
+        status_file = os.path.join(folder, "status")
+        out_file = os.path.join(folder, "out")
+        xterm = subprocess.Popen(
+            ["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-fa", "DejaVu Sans Mono", "-fs", "10",
+             "-bg", "black", "-fg", "white", "-geometry", "100x36+0+0", "-e", "sh", "-c",
+             f"'{binary}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = ""
+            for _ in range(100):
+                found = subprocess.run(["xdotool", "search", "--class", "xterm"], env=env, capture_output=True,
+                                       text=True).stdout.split()
+                if found:
+                    window = found[-1]
+                    break
+                time.sleep(0.1)
+            if not window:
+                fail("xterm did not start")
+            time.sleep(2.0)
+            reason = ""
+            for _ in range(6):  # a shot taken while an image is being drawn shows two
+                k, reason = match_sixel(xterm_shot(window, env), frames, palette)
+                if k is not None:
+                    break
+                time.sleep(0.15)
+            else:
+                fail(f"sixel in xterm: {reason}")
+            subprocess.run(["xdotool", "windowfocus", window], env=env, capture_output=True)
+            subprocess.run(["xdotool", "key", "space"], env=env, check=True, capture_output=True)
+            xterm.wait(timeout=15)
+        finally:
+            if xterm.poll() is None:
+                xterm.kill()
+        with open(status_file) as f:
+            status = f.read().strip()
+        with open(out_file) as f:
+            credits = f.read()
+        if status != "0" or credits != CREDITS:
+            fail(f"sixel in xterm: status {status}, standard output {credits!r}")
+    print(f"sixel: frame {k} exactly in xterm, {reason}")
+
+
+def main():
+    binary, capture = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    palette = palette_rgb()
+    with tempfile.TemporaryDirectory() as folder:
+        frames = captured_frames(capture, folder)
+    check_kitty(binary, frames, palette)
+    check_sixel(binary, frames, palette)
+    print("terminal images end to end: ok")
+
+
+if __name__ == "__main__":
+    main()
