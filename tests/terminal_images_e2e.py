@@ -10,6 +10,8 @@
   a side that never answers gets about one image a second. A key ends it:
   status 0, the images deleted before the main screen comes back, the
   credits after.
+- Kitty itself under Xvfb, where it starts: the picture in the palette's
+  colours over a 4:3 box, moving; a key ends it.
 - Sixel in Debian's xterm under Xvfb (-ti vt340, 256 colour registers): a
   screenshot of the xterm window holds the frame's pixels exactly, at the
   scale used (each pixel the nearest source pixel's colour, as Sixel's
@@ -192,24 +194,38 @@ def sixel_colour(c):
     return tuple(round(round(v * 100 / 255) * 255 / 100) for v in c)
 
 
+def lit_box(shot):
+    """(left, top, width, height) of what is not black in the shot, or None."""
+    w, h, rgb = shot
+    black = b"\0\0\0"
+
+    def dark(x, y):
+        return rgb[(y * w + x) * 3:(y * w + x) * 3 + 3] == black
+
+    lit = [(x, y) for y in range(0, h, 2) for x in range(0, w, 2) if not dark(x, y)]
+    if not lit:
+        return None
+    left, top = min(x for x, _ in lit), min(y for _, y in lit)
+    right, bottom = max(x for x, _ in lit), max(y for _, y in lit)
+    # To the pixel: from the first lit pixel to the last.
+    while left > 0 and not dark(left - 1, top):
+        left -= 1
+    while top > 0 and not dark(left, top - 1):
+        top -= 1
+    while right + 1 < w and not dark(right + 1, top):
+        right += 1
+    while bottom + 1 < h and not dark(left, bottom + 1):
+        bottom += 1
+    return left, top, right - left + 1, bottom - top + 1
+
+
 def match_sixel(shot, frames, palette):
     """The frame the shot shows, or a reason why none."""
     w, h, rgb = shot
-    lit = [(x, y) for y in range(0, h, 2) for x in range(0, w, 2) if rgb[(y * w + x) * 3:(y * w + x) * 3 + 3] != b"\0\0\0"]
-    if not lit:
+    box = lit_box(shot)
+    if not box:
         return None, "nothing drawn"
-    left, top = min(x for x, _ in lit), min(y for _, y in lit)
-    right, bottom = max(x for x, _ in lit), max(y for _, y in lit)
-    # The box, to the pixel: from the first lit pixel to the last.
-    while left > 0 and rgb[(top * w + left - 1) * 3:(top * w + left) * 3] != b"\0\0\0":
-        left -= 1
-    while top > 0 and rgb[((top - 1) * w + left) * 3:((top - 1) * w + left + 1) * 3] != b"\0\0\0":
-        top -= 1
-    while right + 1 < w and rgb[(top * w + right + 1) * 3:(top * w + right + 2) * 3] != b"\0\0\0":
-        right += 1
-    while bottom + 1 < h and rgb[((bottom + 1) * w + left) * 3:((bottom + 1) * w + left + 1) * 3] != b"\0\0\0":
-        bottom += 1
-    bw, bh = right - left + 1, bottom - top + 1
+    left, top, bw, bh = box
     if abs(bw * 3 - bh * 4) > 4:
         return None, f"a box of {bw}x{bh}, not 4:3"
     shown = [sixel_colour(c) for c in palette]
@@ -232,6 +248,68 @@ def match_sixel(shot, frames, palette):
     return None, f"a {bw}x{bh} box that is none of the first {FRAMES} frames"
 
 
+def find_window(env, window_class):
+    for _ in range(150):
+        found = subprocess.run(["xdotool", "search", "--class", window_class], env=env, capture_output=True,
+                               text=True).stdout.split()
+        if found:
+            return found[-1]
+        time.sleep(0.1)
+    return ""
+
+
+def end_with_a_key(window, env, terminal, status_file, out_file, what):
+    subprocess.run(["xdotool", "windowfocus", window], env=env, capture_output=True)
+    subprocess.run(["xdotool", "key", "space"], env=env, check=True, capture_output=True)
+    terminal.wait(timeout=15)
+    with open(status_file) as f:
+        status = f.read().strip()
+    with open(out_file) as f:
+        credits = f.read()
+    if status != "0" or credits != CREDITS:
+        fail(f"{what}: status {status}, standard output {credits!r}")
+
+
+def check_real_kitty(binary, palette):
+    """Debian's kitty, where it starts (it needs OpenGL: Mesa's, here): the
+    picture over its 4:3 box in the palette's colours (kitty scales by
+    nearest neighbour), moving; a key ends it."""
+    colours = set(palette)
+    with Xvfb(size="1280x1024x24") as xvfb, tempfile.TemporaryDirectory() as folder:
+        env = dict(os.environ, DISPLAY=xvfb.display, HOME=folder, XDG_CONFIG_HOME=folder)
+        env.pop("COLORTERM", None)
+        status_file, out_file = os.path.join(folder, "status"), os.path.join(folder, "out")
+        kitty = subprocess.Popen(
+            ["kitty", "--config", "NONE", "-o", "background=black", "-o", "remember_window_size=no",
+             "-o", "initial_window_width=800", "-o", "initial_window_height=600", "sh", "-c",
+             f"'{binary}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = find_window(env, "kitty")
+            if not window or kitty.poll() is not None:
+                print("kitty: did not start under Xvfb here; its stream was checked above")
+                return
+            time.sleep(2.0)
+            shot = xterm_shot(window, env)
+            box = lit_box(shot)
+            if not box or abs(box[2] * 3 - box[3] * 4) > max(box[2], box[3]) // 10:
+                fail(f"kitty: the picture's box is {box}, not about 4:3")
+            left, top, bw, bh = box
+            w, _, rgb = shot
+            inside = [tuple(rgb[((top + y) * w + left + x) * 3:((top + y) * w + left + x) * 3 + 3])
+                      for y in range(0, bh, 3) for x in range(0, bw, 3)]
+            if any(c not in colours for c in inside):
+                fail(f"kitty: colours not the palette's: {sorted(set(inside) - colours)[:5]}")
+            time.sleep(0.2)
+            if xterm_shot(window, env)[2] == shot[2]:
+                fail("kitty: the picture does not move")
+            end_with_a_key(window, env, kitty, status_file, out_file, "kitty")
+        finally:
+            if kitty.poll() is None:
+                kitty.kill()
+    print(f"kitty: the picture in kitty itself, {bw}x{bh}, in palette colours and moving")
+
+
 def check_sixel(binary, frames, palette):
     with Xvfb(size="1280x1024x24") as xvfb, tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, DISPLAY=xvfb.display)
@@ -244,14 +322,7 @@ def check_sixel(binary, frames, palette):
              f"'{binary}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            window = ""
-            for _ in range(100):
-                found = subprocess.run(["xdotool", "search", "--class", "xterm"], env=env, capture_output=True,
-                                       text=True).stdout.split()
-                if found:
-                    window = found[-1]
-                    break
-                time.sleep(0.1)
+            window = find_window(env, "xterm")
             if not window:
                 fail("xterm did not start")
             time.sleep(2.0)
@@ -263,18 +334,10 @@ def check_sixel(binary, frames, palette):
                 time.sleep(0.15)
             else:
                 fail(f"sixel in xterm: {reason}")
-            subprocess.run(["xdotool", "windowfocus", window], env=env, capture_output=True)
-            subprocess.run(["xdotool", "key", "space"], env=env, check=True, capture_output=True)
-            xterm.wait(timeout=15)
+            end_with_a_key(window, env, xterm, status_file, out_file, "sixel in xterm")
         finally:
             if xterm.poll() is None:
                 xterm.kill()
-        with open(status_file) as f:
-            status = f.read().strip()
-        with open(out_file) as f:
-            credits = f.read()
-        if status != "0" or credits != CREDITS:
-            fail(f"sixel in xterm: status {status}, standard output {credits!r}")
     print(f"sixel: frame {k} exactly in xterm, {reason}")
 
 
@@ -285,6 +348,7 @@ def main():
         frames = captured_frames(capture, folder)
     check_kitty(binary, frames, palette)
     check_sixel(binary, frames, palette)
+    check_real_kitty(binary, palette)
     print("terminal images end to end: ok")
 
 

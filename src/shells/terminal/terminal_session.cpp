@@ -146,14 +146,13 @@ TerminalGeometry terminal_geometry() {
     return g;
 }
 
-// What the terminal is asked at the start: kitty's graphics (a 1x1 query
-// image), the Sixel colour registers and largest image (XTSMGRAPHICS), and
-// last the device attributes, which every terminal answers: once they come,
-// all the answers there will be are in.
-constexpr char GRAPHICS_QUERY[] =
-    "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\"
-    "\033[?1;1;0S\033[?2;1;0S"
-    "\033[c";
+// What the terminal is asked at the start: first kitty's graphics (a 1x1
+// query image); where that is not answered, the Sixel colour registers and
+// largest image (XTSMGRAPHICS). Each time last the device attributes, which
+// every terminal answers: once they come, all the answers there will be are
+// in (and they say whether there is Sixel).
+constexpr char KITTY_QUERY[] = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\\033[c";
+constexpr char SIXEL_QUERY[] = "\033[?1;1;0S\033[?2;1;0S\033[c";
 constexpr int QUERY_TIMEOUT_MS = 500;
 constexpr int STATUS_TIMEOUT_MS = 1000;  // a status answer not had by then: the next frame anyway
 constexpr int LONE_ESCAPE_MS = 50;       // an ESC with nothing after it this long is the Esc key
@@ -312,26 +311,42 @@ private:
             images_ = TerminalImages::cells;
             return;
         }
-        write_patiently(GRAPHICS_QUERY, sizeof GRAPHICS_QUERY - 1, ALWAYS, QUERY_TIMEOUT_MS);
-        bool kitty = false, sixel = false, answered = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(QUERY_TIMEOUT_MS);
-        while (!answered && std::chrono::steady_clock::now() < deadline) {
-            read_input(10, [&](const TerminalReply& reply) {
+        // Forced, kitty needs nothing asked, Sixel only its registers and size.
+        bool kitty = images_ == TerminalImages::kitty, sixel = images_ == TerminalImages::sixel;
+        if (images_ == TerminalImages::automatic) {
+            ask(KITTY_QUERY, [&](const TerminalReply& reply) {
                 if (reply.kind == TerminalReply::kitty_graphics) kitty = kitty || reply.ok;
+                if (reply.kind == TerminalReply::device_attributes)
+                    for (std::size_t i = 1; i < reply.numbers.size(); ++i) sixel = sixel || reply.numbers[i] == 4;
+            });
+        }
+        if (sixel && !kitty) {
+            ask(SIXEL_QUERY, [&](const TerminalReply& reply) {
                 if (reply.kind == TerminalReply::colour_registers && reply.numbers[0] >= 2) registers_ = reply.numbers[0];
                 if (reply.kind == TerminalReply::sixel_geometry) {
                     sixel_w_ = reply.numbers[0];
                     sixel_h_ = reply.numbers[1];
-                }
-                if (reply.kind == TerminalReply::device_attributes) {
-                    answered = true;
-                    for (std::size_t i = 1; i < reply.numbers.size(); ++i) sixel = sixel || reply.numbers[i] == 4;
                 }
             });
         }
         if (images_ == TerminalImages::automatic)
             images_ = kitty ? TerminalImages::kitty : sixel ? TerminalImages::sixel : TerminalImages::cells;
         if (images_ == TerminalImages::kitty) keep(g_leave_screen, kitty_delete_all() + caps_.leave);
+    }
+
+    // Sends `query` (ending in a device attributes request) and hands the
+    // answers to `on_reply` until those attributes come, or the timeout.
+    template <class OnReply>
+    void ask(const char* query, OnReply&& on_reply) {
+        write_patiently(query, std::strlen(query), ALWAYS, QUERY_TIMEOUT_MS);
+        bool answered = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(QUERY_TIMEOUT_MS);
+        while (!answered && std::chrono::steady_clock::now() < deadline) {
+            read_input(10, [&](const TerminalReply& reply) {
+                answered = answered || reply.kind == TerminalReply::device_attributes;
+                on_reply(reply);
+            });
+        }
     }
 
     // Reads what the terminal has sent within `wait_ms`: keys are noted,
