@@ -67,8 +67,10 @@ class FakeTerminal:
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 31, 100, 1000, 620))
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM")}
         env.update(TERM="xterm-kitty", LC_ALL="C.UTF-8")
+        # Its own session, the pty its controlling terminal (so Ctrl-C is SIGINT).
         self.proc = subprocess.Popen([binary, *args], stdin=slave, stdout=slave, stderr=slave, env=env,
-                                     start_new_session=True, pass_fds=())
+                                     start_new_session=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(slave)
         self.kitty, self.answer_status, self.draw_s = kitty, answer_status, draw_s
         self.out = b""
@@ -109,8 +111,11 @@ class FakeTerminal:
                 os.write(self.master, b"\033[0n")
                 self.answered += 1
 
-    def end(self, key=b"q"):
-        os.write(self.master, key)
+    def end(self, key=b"q", signal_number=None):
+        if signal_number:
+            self.proc.send_signal(signal_number)
+        else:
+            os.write(self.master, key)
         deadline = time.monotonic() + 10
         while self.proc.poll() is None and time.monotonic() < deadline:
             self.pump(0.1)
@@ -118,6 +123,7 @@ class FakeTerminal:
         if self.proc.poll() is None:
             self.proc.kill()
             fail("a key did not end the demo")
+        self.modes = termios.tcgetattr(self.master)[3]
         os.close(self.master)
         return self.proc.returncode
 
@@ -175,7 +181,50 @@ def check_kitty(binary, frames, palette):
     if not 1 <= sent <= 4:
         fail(f"kitty, no answers: {sent} images in 3 s")
     term.end()
+    check_exits(binary)
+    check_suspend(binary)
     print(f"kitty: exact frames; {counts['quick']} images to a quick side, {counts['slow']} to a slow one in 3 s")
+
+
+def check_exits(binary):
+    """Each way out puts the terminal back: any image cut off is ended (ST),
+    the images deleted, the cursor shown, the main screen back, echo and
+    line mode on."""
+    for how, key, signal_number, status in (("a key", b"q", None, 0), ("Esc", b"\033", None, 0),
+                                            ("an arrow", b"\033[A", None, 0), ("Ctrl-C", b"\003", None, 0),
+                                            ("SIGTERM", None, signal.SIGTERM, 0),
+                                            ("SIGHUP", None, signal.SIGHUP, -signal.SIGHUP)):
+        term = FakeTerminal(binary, ["--terminal"])
+        term.pump(1.0)
+        got = term.end(key, signal_number)
+        tail = term.out[term.out.rfind(b"\033[5n"):]
+        if got != status:
+            fail(f"kitty, ended by {how}: status {got}, not {status}")
+        if not re.search(rb"\033\\\033_Ga=d,d=A,q=2\033\\.*\033\[\?25h.*\033\[\?1049l", tail, re.S):
+            fail(f"kitty, ended by {how}: the terminal not put back: {tail[-120:]!r}")
+        if not term.modes & termios.ECHO or not term.modes & termios.ICANON:
+            fail(f"kitty, ended by {how}: echo or line mode left off")
+
+
+def check_suspend(binary):
+    """Ctrl-Z: the terminal is put back (image ended, deleted, main screen)
+    before the process stops; here, alone in its session, the kernel does
+    not stop it (an orphaned process group), so it takes the terminal again
+    at once, and the images go on. (Stopping under a shell is tested with
+    cells in tmux.)"""
+    term = FakeTerminal(binary, ["--terminal"])
+    term.pump(1.0)
+    before = len(term.out)
+    os.write(term.master, b"\032")
+    term.pump(1.0)
+    after = term.out[before:]
+    back = after.find(b"\033_Ga=d,d=A,q=2\033\\")
+    main_screen = after.find(b"\033[?1049l", max(back, 0))
+    again = after.find(b"\033[?1049h", max(main_screen, 0))
+    if back < 0 or main_screen < 0 or again < 0 or len(images_in(after[again:])) < 2:
+        fail(f"kitty, Ctrl-Z: the terminal not put back and taken again ({back}, {main_screen}, {again})")
+    if term.end() != 0:
+        fail("kitty, after Ctrl-Z: a key did not end it with status 0")
 
 
 def xterm_shot(window, env):

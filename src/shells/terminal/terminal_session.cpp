@@ -255,6 +255,15 @@ private:
         }
         g_writer_stop = true;
         writer_.join();  // it gives up on a terminal that takes nothing
+        if (awaiting_status_) {
+            // The answer to the last status request is read here, so that it
+            // does not reach the shell as typed text.
+            for (int waited_ms = 0; awaiting_status_ && waited_ms < STATUS_TIMEOUT_MS / 4; waited_ms += 10)
+                read_input(10, [this](const TerminalReply& reply) {
+                    if (reply.kind == TerminalReply::status_ok) awaiting_status_ = false;
+                });
+            awaiting_status_ = false;
+        }
         active_ = false;
         restore_terminal_now(true);
         restore_handlers();
@@ -331,7 +340,10 @@ private:
         }
         if (images_ == TerminalImages::automatic)
             images_ = kitty ? TerminalImages::kitty : sixel ? TerminalImages::sixel : TerminalImages::cells;
-        if (images_ == TerminalImages::kitty) keep(g_leave_screen, kitty_delete_all() + caps_.leave);
+        // Leaving, an image cut off mid-way (a signal, a stop) is ended first
+        // (ST), or the terminal would take what follows as more of it.
+        if (images_ == TerminalImages::kitty) keep(g_leave_screen, std::string("\033\\") + kitty_delete_all() + caps_.leave);
+        if (images_ == TerminalImages::sixel) keep(g_leave_screen, "\033\\" + caps_.leave);
     }
 
     // Sends `query` (ending in a device attributes request) and hands the
@@ -425,12 +437,13 @@ private:
             if (written == Written::failed) writer_failed_ = true;
             if (written != Written::all) return;
             // Drawn, once the terminal answers; keys are read meanwhile.
-            bool drawn = false;
-            const auto drawn_reply = [&drawn](const TerminalReply& reply) {
-                drawn = drawn || reply.kind == TerminalReply::status_ok;
+            awaiting_status_ = true;
+            const auto drawn_reply = [this](const TerminalReply& reply) {
+                if (reply.kind == TerminalReply::status_ok) awaiting_status_ = false;
             };
-            for (int waited_ms = 0; !drawn && waited_ms < STATUS_TIMEOUT_MS && !g_writer_stop; waited_ms += 10)
+            for (int waited_ms = 0; awaiting_status_ && waited_ms < STATUS_TIMEOUT_MS && !g_writer_stop; waited_ms += 10)
                 read_input(10, drawn_reply);
+            if (awaiting_status_ && !g_writer_stop) awaiting_status_ = false;  // late or never: the next frame anyway
         }
     }
 
@@ -477,7 +490,8 @@ private:
     int sixel_w_ = 0, sixel_h_ = 0;  // the largest Sixel image, where it says
     ReplyParser parser_;
     std::chrono::steady_clock::time_point last_input_{};
-    std::atomic<bool> typed_{false};  // a key was read (where the input is read, not peeked at)
+    std::atomic<bool> typed_{false};
+    std::atomic<bool> awaiting_status_{false};  // a status request is out, not answered yet  // a key was read (where the input is read, not peeked at)
     StandardOutput out_;
     bool active_ = false;
     bool saved_termios_ = false;  // g_saved_termios holds the modes found at the start
