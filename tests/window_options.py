@@ -36,6 +36,9 @@ def main():
         # A way of presenting it does not know: said, before any display.
         (["RINGZOOM_PRESENT=bogus"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=bogus: not gpu, x11 or surface"),
         (["RINGZOOM_PRESENT=GPU", "--terminal"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=GPU: not gpu, x11 or surface"),
+        # How the terminal shows it: one of four.
+        *[(["--terminal=" + bad], 2, "stderr", f"ringzoom: --terminal={bad}: not auto, sixel, kitty or cells")
+          for bad in ("", "Sixel", "png", "auto,kitty")],
         # The screen saver's window: an X11 ID in decimal or 0x hex, nothing else.
         (["--window-id"], 2, "stderr", "ringzoom: --window-id needs an X11 window ID (decimal or 0x hex)"),
         *[(["--window-id", bad], 2, "stderr", f"ringzoom: --window-id {bad}: not a window ID (decimal or 0x hex)")
