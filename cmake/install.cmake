@@ -35,9 +35,9 @@ install(FILES ${CMAKE_BINARY_DIR}/org.ringzoom.ringzoom.metainfo.xml DESTINATION
 # The screen saver's entries: the settings of xscreensaver's dialog, and
 # the entry the xfce and mate savers list.
 if(RINGZOOM_WINDOW AND X11_FOUND AND X11_Xext_FOUND)
-  configure_file(${PROJECT_SOURCE_DIR}/data/saver/ringzoom.desktop.in ${CMAKE_BINARY_DIR}/saver/ringzoom.desktop @ONLY)
   install(FILES ${PROJECT_SOURCE_DIR}/data/saver/ringzoom.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-  install(FILES ${CMAKE_BINARY_DIR}/saver/ringzoom.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/saver/ringzoom.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 endif()
 
 # Icons from frame 300 of the demo, by ringzoom-capture, at build time.

@@ -43,7 +43,7 @@ desktop-file-validate "$root/share/applications/ringzoom.desktop" || fail "deskt
 # as a saver, and well-formed settings for xscreensaver's dialog.
 saver="$root/share/applications/screensavers/ringzoom.desktop"
 desktop-file-validate "$saver" || fail "screen saver entry"
-grep -qx 'Exec=/usr/bin/ringzoom --root' "$saver" || fail "screen saver entry: $(grep Exec "$saver")"
+grep -qx 'Exec=ringzoom --root' "$saver" || fail "screen saver entry: $(grep Exec "$saver")"
 xmllint --noout "$root/share/xscreensaver/config/ringzoom.xml" || fail "xscreensaver settings"
 appstreamcli validate --no-net "$root/share/metainfo/org.ringzoom.ringzoom.metainfo.xml" >/dev/null ||
   fail "AppStream metadata"
