@@ -173,6 +173,15 @@ public:
     }
     ~TerminalSession() override { leave(); }
 
+private:
+    // Takes the answer to the status request that follows each image.
+    auto status_answer() {
+        return [this](const TerminalReply& reply) {
+            if (reply.kind == TerminalReply::status_ok) awaiting_status_ = false;
+        };
+    }
+
+public:
     void mode_changed(const VirtualVga& vga) override {
         if (vga.mode() == VirtualVga::MODE_13H) enter();
         else leave();
@@ -197,7 +206,13 @@ public:
             resize_ = true;
         }
         if (g_quit || writer_failed_ || typed_) return true;
-        if (images_ != TerminalImages::cells) return false;  // the writer reads the keys
+        if (images_ != TerminalImages::cells) {
+            // The writer reads the input between images; while it is busy
+            // writing one (a slow terminal), the keys are read here.
+            std::unique_lock input(input_mutex_, std::try_to_lock);
+            if (input.owns_lock() && active_) read_input(0, status_answer());
+            return typed_;
+        }
         if (!isatty(g_keys_fd)) return false;
         pollfd input{g_keys_fd, POLLIN, 0};
         return poll(&input, 1, 0) > 0 && (input.revents & (POLLIN | POLLHUP));
@@ -259,9 +274,7 @@ private:
             // The answer to the last status request is read here, so that it
             // does not reach the shell as typed text.
             for (int waited_ms = 0; awaiting_status_ && waited_ms < STATUS_TIMEOUT_MS / 4; waited_ms += 10)
-                read_input(10, [this](const TerminalReply& reply) {
-                    if (reply.kind == TerminalReply::status_ok) awaiting_status_ = false;
-                });
+                read_input(10, status_answer());
             awaiting_status_ = false;
         }
         active_ = false;
@@ -363,6 +376,7 @@ private:
 
     // Reads what the terminal has sent within `wait_ms`: keys are noted,
     // answers handed to `on_reply`. A terminal that has hung up is a key.
+    // With images the writer and key_waiting both read: under input_mutex_.
     template <class OnReply>
     void read_input(int wait_ms, OnReply&& on_reply) {
         pollfd input{g_keys_fd, POLLIN, 0};
@@ -396,7 +410,6 @@ private:
         Frame frame;
         std::array<std::uint32_t, PALETTE_ENTRIES> rgb{};
         ImageBox box;
-        const auto no_reply = [](const TerminalReply&) {};
         for (;;) {
             bool have = false, resize = false;
             {
@@ -412,7 +425,10 @@ private:
                     resize_ = false;
                 }
             }
-            read_input(0, no_reply);  // keys typed meanwhile
+            {
+                std::lock_guard input(input_mutex_);
+                read_input(0, status_answer());  // keys typed meanwhile, a late answer
+            }
             if (!have) continue;
             std::string out;
             if (resize) {
@@ -430,19 +446,23 @@ private:
             out += images_ == TerminalImages::sixel ? sixel.encode(frame, rgb.data(), box)
                                                     : kitty_image(frame, rgb.data(), box);
             out += STATUS_REQUEST;
+            // Set before the request goes: its answer may be read (by
+            // key_waiting) before the write returns.
+            awaiting_status_ = true;
             g_writer_writing = true;
             const Written written = g_writer_stop ? Written::gave_up
                                                   : write_patiently(out.data(), out.size(), g_writer_stop, 200);
             g_writer_writing = false;
             if (written == Written::failed) writer_failed_ = true;
-            if (written != Written::all) return;
+            if (written != Written::all) {
+                awaiting_status_ = false;  // the request did not (all) go
+                return;
+            }
             // Drawn, once the terminal answers; keys are read meanwhile.
-            awaiting_status_ = true;
-            const auto drawn_reply = [this](const TerminalReply& reply) {
-                if (reply.kind == TerminalReply::status_ok) awaiting_status_ = false;
-            };
-            for (int waited_ms = 0; awaiting_status_ && waited_ms < STATUS_TIMEOUT_MS && !g_writer_stop; waited_ms += 10)
-                read_input(10, drawn_reply);
+            for (int waited_ms = 0; awaiting_status_ && waited_ms < STATUS_TIMEOUT_MS && !g_writer_stop; waited_ms += 10) {
+                std::lock_guard input(input_mutex_);
+                read_input(10, status_answer());
+            }
             if (awaiting_status_ && !g_writer_stop) awaiting_status_ = false;  // late or never: the next frame anyway
         }
     }
@@ -491,7 +511,8 @@ private:
     ReplyParser parser_;
     std::chrono::steady_clock::time_point last_input_{};
     std::atomic<bool> typed_{false};
-    std::atomic<bool> awaiting_status_{false};  // a status request is out, not answered yet  // a key was read (where the input is read, not peeked at)
+    std::atomic<bool> awaiting_status_{false};  // a status request is out, not answered yet
+    std::mutex input_mutex_;  // the reader of the input, with images: the writer or key_waiting  // a key was read (where the input is read, not peeked at)
     StandardOutput out_;
     bool active_ = false;
     bool saved_termios_ = false;  // g_saved_termios holds the modes found at the start

@@ -24,16 +24,17 @@ void print_usage(ShellFeatures features) {
                stdout);
     if (features.terminal)
         std::fputs("      --terminal[=HOW]\n"
-                   "                  show it in the terminal even where there is a display; HOW: auto\n"
-                   "                  (images where the terminal shows them, else cells), sixel, kitty\n"
-                   "                  or cells\n",
+                   "                  show it in the terminal even where there is a display;\n"
+                   "                  HOW: auto (images where the terminal shows them, else\n"
+                   "                  cells), sixel, kitty or cells\n",
                    stdout);
     if (features.saver)
-        std::fputs("      --root      as a screen saver: draw into the saver's window (XSCREENSAVER_WINDOW),\n"
-                   "                  else the root window; no keys read, no credits; SIGTERM ends it\n"
+        std::fputs("      --root      as a screen saver: draw into the saver's window\n"
+                   "                  (XSCREENSAVER_WINDOW), else the root window; no keys\n"
+                   "                  read, no credits; SIGTERM ends it\n"
                    "      --window-id ID\n"
-                   "                  the same in the X11 window ID (decimal or 0x hex); with either,\n"
-                   "                  --scale N makes the picture at most N x 320x240\n",
+                   "                  the same in the X11 window ID (decimal or 0x hex); with\n"
+                   "                  either, --scale N makes the picture at most N x 320x240\n",
                    stdout);
     std::fflush(stdout);
 }
