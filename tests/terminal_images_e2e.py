@@ -15,7 +15,8 @@
 - Sixel in Debian's xterm under Xvfb (-ti vt340, 256 colour registers): a
   screenshot of the xterm window holds the frame's pixels exactly, at the
   scale used (each pixel the nearest source pixel's colour, as Sixel's
-  percentages carry it).
+  percentages carry it); with the VT340's 16 registers, only the 16 palette
+  colours held.
 
 usage: terminal_images_e2e.py RINGZOOM RINGZOOM_CAPTURE
 """
@@ -359,14 +360,16 @@ def check_real_kitty(binary, palette):
     print(f"kitty: the picture in kitty itself, {bw}x{bh}, in palette colours and moving")
 
 
-def check_sixel(binary, frames, palette):
+def check_sixel(binary, frames, palette, registers=256):
+    """With 256 registers, the frame exactly; with the VT340's own 16, the
+    picture in at most 16 of the palette's colours, evenly spread."""
     with Xvfb(size="1280x1024x24") as xvfb, tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, DISPLAY=xvfb.display)
         env.pop("COLORTERM", None)
         status_file = os.path.join(folder, "status")
         out_file = os.path.join(folder, "out")
         xterm = subprocess.Popen(
-            ["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-fa", "DejaVu Sans Mono", "-fs", "10",
+            ["xterm", "-ti", "vt340", "-xrm", f"XTerm*numColorRegisters: {registers}", "-fa", "DejaVu Sans Mono", "-fs", "10",
              "-bg", "black", "-fg", "white", "-geometry", "100x36+0+0", "-e", "sh", "-c",
              f"'{binary}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -376,6 +379,22 @@ def check_sixel(binary, frames, palette):
                 fail("xterm did not start")
             time.sleep(2.0)
             reason = ""
+            if registers < 256:
+                shot = xterm_shot(window, env)
+                box = lit_box(shot)
+                if not box:
+                    fail(f"sixel with {registers} registers: nothing drawn")
+                left, top, bw, bh = box
+                w, _, rgb = shot
+                seen = {tuple(rgb[((top + y) * w + left + x) * 3:((top + y) * w + left + x) * 3 + 3])
+                        for y in range(0, bh, 2) for x in range(0, bw, 2)}
+                held = {sixel_colour(palette[r * 255 // (registers - 1)]) for r in range(registers)}
+                strays = [c for c in seen if not any(all(abs(p - q) <= 1 for p, q in zip(c, h)) for h in held)]
+                if len(seen) > registers or strays:
+                    fail(f"sixel with {registers} registers: {len(seen)} colours, {strays[:4]} not held ones")
+                end_with_a_key(window, env, xterm, status_file, out_file, f"sixel with {registers} registers")
+                print(f"sixel: {len(seen)} of the {registers} held colours in xterm's {bw}x{bh} picture")
+                return
             for _ in range(6):  # a shot taken while an image is being drawn shows two
                 k, reason = match_sixel(xterm_shot(window, env), frames, palette)
                 if k is not None:
@@ -397,6 +416,7 @@ def main():
         frames = captured_frames(capture, folder)
     check_kitty(binary, frames, palette)
     check_sixel(binary, frames, palette)
+    check_sixel(binary, frames, palette, registers=16)
     check_real_kitty(binary, palette)
     print("terminal images end to end: ok")
 
