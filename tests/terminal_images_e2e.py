@@ -62,7 +62,7 @@ def rgb_bytes(frame, palette):
 class FakeTerminal:
     """ringzoom on a pty; this side reads all it writes and answers as told."""
 
-    def __init__(self, binary, args, kitty=True, answer_status=True, draw_s=0.0):
+    def __init__(self, binary, args, kitty=True, answer_status=True, draw_s=0.0, attributes_after_s=0.0):
         self.master, slave = pty.openpty()
         # 100x31 cells of 10x20 pixels.
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 31, 100, 1000, 620))
@@ -74,6 +74,7 @@ class FakeTerminal:
                                      preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(slave)
         self.kitty, self.answer_status, self.draw_s = kitty, answer_status, draw_s
+        self.attributes_after_s = attributes_after_s
         self.out = b""
         self.answered = 0
         self.seen = 0  # bytes of self.out looked at for requests
@@ -106,6 +107,7 @@ class FakeTerminal:
                 if self.kitty:
                     os.write(self.master, b"\033_Gi=31;OK\033\\")
             elif request == b"\033[c":
+                time.sleep(self.attributes_after_s)
                 os.write(self.master, b"\033[?62;22c")
             elif self.answer_status:
                 time.sleep(self.draw_s)
@@ -184,6 +186,7 @@ def check_kitty(binary, frames, palette):
     term.end()
     check_exits(binary)
     check_suspend(binary)
+    check_late_answer(binary)
     print(f"kitty: exact frames; {counts['quick']} images to a quick side, {counts['slow']} to a slow one in 3 s")
 
 
@@ -205,6 +208,19 @@ def check_exits(binary):
             fail(f"kitty, ended by {how}: the terminal not put back: {tail[-120:]!r}")
         if not term.modes & termios.ECHO or not term.modes & termios.ICANON:
             fail(f"kitty, ended by {how}: echo or line mode left off")
+
+
+def check_late_answer(binary):
+    """A terminal that answers the start-up question only after the timeout
+    (a slow link): cells, and the late answer is no key press."""
+    term = FakeTerminal(binary, ["--terminal"], kitty=False, attributes_after_s=0.8)
+    term.pump(2.5)
+    if term.proc.poll() is not None:
+        fail(f"a late answer to the device attributes ended the demo (status {term.proc.returncode})")
+    if images_in(term.out) or "\u2580".encode() not in term.out:
+        fail("a late answer: not the cells")
+    if term.end() != 0:
+        fail("a late answer: a key did not end it with status 0")
 
 
 def check_suspend(binary):

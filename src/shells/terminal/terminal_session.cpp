@@ -206,6 +206,15 @@ public:
             resize_ = true;
         }
         if (g_quit || writer_failed_ || typed_) return true;
+        if (late_answers_ > 0 && images_ == TerminalImages::cells) {
+            // An answer to the start-up question is still on its way (a slow
+            // link): the input is read until it has come, so that it is not
+            // taken for a key. (With images the input is read anyway.)
+            read_input(0, [this](const TerminalReply& reply) {
+                if (reply.kind == TerminalReply::device_attributes && late_answers_ > 0) --late_answers_;
+            });
+            return typed_;
+        }
         if (images_ != TerminalImages::cells) {
             // The writer reads the input between images; while it is busy
             // writing one (a slow terminal), the keys are read here.
@@ -372,6 +381,7 @@ private:
                 on_reply(reply);
             });
         }
+        if (!answered) ++late_answers_;  // may yet come
     }
 
     // Reads what the terminal has sent within `wait_ms`: keys are noted,
@@ -512,7 +522,8 @@ private:
     std::chrono::steady_clock::time_point last_input_{};
     std::atomic<bool> typed_{false};
     std::atomic<bool> awaiting_status_{false};  // a status request is out, not answered yet
-    std::mutex input_mutex_;  // the reader of the input, with images: the writer or key_waiting  // a key was read (where the input is read, not peeked at)
+    std::mutex input_mutex_;
+    int late_answers_ = 0;  // device attributes asked for and not had (in cells: the input is read till they come)  // the reader of the input, with images: the writer or key_waiting  // a key was read (where the input is read, not peeked at)
     StandardOutput out_;
     bool active_ = false;
     bool saved_termios_ = false;  // g_saved_termios holds the modes found at the start
