@@ -43,7 +43,7 @@ endif()
 # Icons from frame 300 of the demo, by ringzoom-capture, at build time.
 if(RINGZOOM_CAPTURE)
   set(icon_sizes 16 32 48 64 128 256)
-  set(icon_files "")
+  set(icon_files ${CMAKE_BINARY_DIR}/icons/ringzoom.ico)
   foreach(size ${icon_sizes})
     list(APPEND icon_files ${CMAKE_BINARY_DIR}/icons/${size}/ringzoom.png)
   endforeach()

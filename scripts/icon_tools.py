@@ -1,6 +1,7 @@
 """The demo's icons: the centre square of a still, box-filtered down to the
 icon's size. Shared by the desktop icons (make-icons.py) and the web
 page's (make-web-assets.py)."""
+import struct
 
 
 def square_icon(width, height, colour_at, size):
@@ -24,3 +25,15 @@ def square_icon(width, height, colour_at, size):
             row.append(tuple(t // count for t in total))
         rows.append(row)
     return rows
+
+
+def write_ico(path, pngs):
+    """An ICO of PNG images: (size, png bytes) each."""
+    header = struct.pack("<HHH", 0, 1, len(pngs))
+    offset = len(header) + 16 * len(pngs)
+    entries, bodies = b"", b""
+    for size, body in pngs:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(body), offset + len(bodies))
+        bodies += body
+    with open(path, "wb") as out:
+        out.write(header + entries + bodies)

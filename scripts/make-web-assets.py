@@ -11,12 +11,11 @@ WebAssembly still tool, run under Node):
 The icons are the desktop icons' picture: the centre square of the frame
 at twice its size (three times for 512), box-filtered down."""
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 
-from icon_tools import square_icon
+from icon_tools import square_icon, write_ico
 from png_tools import write_png
 
 FRAME = "300"
@@ -36,18 +35,6 @@ def icon(indices, palette, size):
     scale = max(2, -(-size // HEIGHT))  # the still's scale: its square at least the icon's size
     colour_at = lambda x, y: palette[indices[(y // scale) * WIDTH + x // scale]]
     return square_icon(WIDTH * scale, HEIGHT * scale, colour_at, size)
-
-
-def write_ico(path, pngs):
-    """An ICO of PNG images: (size, png bytes) each."""
-    header = struct.pack("<HHH", 0, 1, len(pngs))
-    offset = len(header) + 16 * len(pngs)
-    entries, bodies = b"", b""
-    for size, body in pngs:
-        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(body), offset + len(bodies))
-        bodies += body
-    with open(path, "wb") as out:
-        out.write(header + entries + bodies)
 
 
 def main():

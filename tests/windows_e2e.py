@@ -22,6 +22,7 @@ Without a window manager Wine waits a second for each hidden window to be
 withdrawn, so the end can take a few seconds here.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -215,9 +216,27 @@ def check_window(exe, env, palette):
         check_exit(proc, out, err, "a key in fullscreen", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
 
 
+def check_resources(exe, version):
+    """The icon (an icon group and its images) and the version Explorer
+    shows, compiled into the exe."""
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], check=True, capture_output=True,
+                          text=True).stdout
+    table = dump[dump.find("The .rsrc Resource Directory section"):]
+    types = {int(t, 16) for t in re.findall(r"^0[0-9a-f]{2} {3}Entry: ID: (0x[0-9a-f]+)", table, re.M)}
+    wanted = {3: "icon images", 14: "icon group", 16: "version"}
+    missing = [name for kind, name in wanted.items() if kind not in types]
+    if missing:
+        fail(f"ringzoom.exe has no {', '.join(missing)} resource (types {sorted(types)})")
+    with open(exe, "rb") as f:
+        body = f.read()
+    if version.encode("utf-16-le") not in body:
+        fail(f"ringzoom.exe's version resource does not say {version}")
+
+
 def main():
     exe_dir, native_tool, capture_tool, version = sys.argv[1:5]
     exe = os.path.join(exe_dir, "ringzoom.exe")
+    check_resources(exe, version)
     work = tempfile.mkdtemp(prefix="ringzoom-wine-")
     env = wine_env(work)
     try:
