@@ -36,7 +36,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-web install uninstall deb docs windows run-windows deps-wine bench-windows
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-terminal-images bench-web install uninstall deb docs windows run-windows deps-wine bench-windows
 
 all: build
 
@@ -151,6 +151,10 @@ bench-window: deps-test build
 	python3 bench/window_cpu.py $(BUILD_DIR)/ringzoom
 
 # The Windows program's cost under Wine, in the same cases.
+# Bytes an image of the terminal's kitty and Sixel pictures (a 800x600 box).
+bench-terminal-images: deps-test build
+	python3 bench/terminal_image_bytes.py $(BUILD_DIR)/ringzoom
+
 bench-windows: deps-test windows deps-wine
 	python3 bench/window_cpu.py $(WINDOWS_DIR)/ringzoom.exe 5
 
