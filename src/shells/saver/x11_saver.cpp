@@ -11,10 +11,10 @@
 
 #include "driver/demo.hpp"
 #include "shells/window/command_line.hpp"
-#include "vga/clock.hpp"
-#include "vga/virtual_vga.hpp"
 #include "shells/window/x11_rows.hpp"
+#include "vga/clock.hpp"
 #include "vga/dac_colours.hpp"
+#include "vga/virtual_vga.hpp"
 
 namespace ringzoom {
 
@@ -28,8 +28,9 @@ bool g_window_gone = false;            // an X request found the window no more
 
 void on_stop_signal(int) { g_stop = 1; }
 
-// The window going away shows as a refused request on it; any refusal ends
-// the demo as quietly (the saver is tearing it down), none is printed.
+// The window going away shows as a request on it refused (BadWindow,
+// BadDrawable, BadMatch): the demo ends quietly, the saver is tearing it
+// down. No refusal is printed: the saver's log is not ours to fill.
 int on_x_error(Display*, XErrorEvent* event) {
     if (event->error_code == BadWindow || event->error_code == BadDrawable || event->error_code == BadMatch)
         g_window_gone = true;
