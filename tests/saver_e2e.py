@@ -13,7 +13,6 @@ usage: saver_e2e.py RINGZOOM
 """
 import ctypes
 import os
-import pwd
 import shutil
 import signal
 import subprocess
@@ -22,6 +21,7 @@ import tempfile
 import time
 
 from demo_facts import fail, palette_colours
+from unprivileged import user_prefix
 from window_e2e import pixel, root_shot, screenshot
 from xvfb import Xvfb
 
@@ -162,13 +162,6 @@ def check_scale(binary, env, palette):
     window.destroy()
 
 
-def saver_user():
-    """xscreensaver launches nothing as root: the test runs it as nobody."""
-    if os.getuid() != 0:
-        return None
-    return pwd.getpwnam("nobody")
-
-
 def running(pid):
     """True while `pid` exists and is not a zombie."""
     try:
@@ -183,7 +176,6 @@ def exists(pid):
 
 
 def check_xscreensaver(binary, env, palette):
-    user = saver_user()
     with tempfile.TemporaryDirectory() as home:
         # The program beside the settings, where the saver's user can run it.
         hack = os.path.join(home, "ringzoom")
@@ -193,11 +185,8 @@ def check_xscreensaver(binary, env, palette):
                            "timeout: 600\n"
                            f"programs: \"ringzoom\" {hack} --root \\n\n")
         saver_env = dict(env, HOME=home)
-        prefix = []
-        if user:
-            for path in (home, hack, os.path.join(home, ".xscreensaver")):
-                os.chown(path, user.pw_uid, user.pw_gid)
-            prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+        # xscreensaver launches no programs as root.
+        prefix = user_prefix(home, hack, os.path.join(home, ".xscreensaver"))
         with tempfile.TemporaryFile() as log:
             daemon = subprocess.Popen([*prefix, "xscreensaver", "-no-splash"], env=saver_env, stdout=log,
                                       stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)

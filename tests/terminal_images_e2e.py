@@ -26,6 +26,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import signal
 import struct
 import subprocess
@@ -36,6 +37,7 @@ import time
 import zlib
 
 from demo_facts import CREDITS, fail, palette_levels
+from unprivileged import user_prefix
 from xvfb import Xvfb
 
 FRAMES = 900  # frames captured to find a shown one among
@@ -384,15 +386,19 @@ def check_sixel(binary, frames, palette, registers=256):
         env.pop("COLORTERM", None)
         status_file = os.path.join(folder, "status")
         out_file = os.path.join(folder, "out")
+        # The program beside the files, where xterm's user can run and write them.
+        program = os.path.join(folder, "ringzoom")
+        shutil.copy(binary, program)
+        env["HOME"] = folder
         xterm = subprocess.Popen(
-            ["xterm", "-ti", "vt340", "-xrm", f"XTerm*numColorRegisters: {registers}", "-fa", "DejaVu Sans Mono", "-fs", "10",
-             "-bg", "black", "-fg", "white", "-geometry", "100x36+0+0", "-e", "sh", "-c",
-             f"'{binary}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
+            [*user_prefix(folder, program), "xterm", "-ti", "vt340", "-xrm", f"XTerm*numColorRegisters: {registers}",
+             "-fa", "DejaVu Sans Mono", "-fs", "10", "-bg", "black", "-fg", "white", "-geometry", "100x36+0+0", "-e", "sh", "-c",
+             f"'{program}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             window = find_window(env, "xterm")
             if not window:
-                fail("xterm did not start")
+                fail(f"xterm did not start (it ended with {xterm.poll()})")
             time.sleep(2.0)
             reason = ""
             if registers < 256:
