@@ -147,13 +147,32 @@ try {
                                         document.getElementById("player").classList.contains("awake")),
               "a tap on the border did not show the controls, or ended the demo");
     await page.waitForTimeout(600);  // not a double tap
-    await page.touchscreen.tap(195, y);
-    await page.waitForFunction(() => window.ringzoom.state() === "ended", null, { timeout: 15000 }).catch(() => {});
-    const after = await page.evaluate(([x, y]) => {
-      const at = document.elementFromPoint(x, y);
-      return { state: window.ringzoom.state(), at: at ? at.id || at.tagName : "nothing" };
-    }, [195, y]);
-    checks.ok(after.state === "ended", `a tap on the picture (over ${after.at}) did not end the demo: ${after.state}`);
+    // What the page got from the tap, for the message if it did not end it.
+    await page.evaluate(() => {
+      window.tapEvents = [];
+      for (const type of ["pointerdown", "pointerup", "pointercancel", "touchstart", "touchend", "touchcancel",
+                          "contextmenu", "click"]) {
+        document.addEventListener(type, (e) => {
+          window.tapEvents.push(`${type}:${e.target.id || e.target.tagName}@${Math.round(performance.now())}`);
+        }, true);
+      }
+    });
+    const tapPicture = async () => {
+      await page.touchscreen.tap(195, y);
+      await page.waitForFunction(() => window.ringzoom.state() === "ended", null, { timeout: 15000 }).catch(() => {});
+      return page.evaluate(([x, y]) => {
+        const at = document.elementFromPoint(x, y);
+        return { state: window.ringzoom.state(), at: at ? at.id || at.tagName : "nothing", events: window.tapEvents };
+      }, [195, y]);
+    };
+    let after = await tapPicture();
+    // A tap of which no event at all reached the page is the test driver's
+    // loss, not the page's: tried once more. One that reached it (down, up,
+    // cancel, whatever came) and did not end the demo is a failure.
+    const lost = after.events.length === 0;
+    if (after.state !== "ended" && lost) after = await tapPicture();
+    checks.ok(after.state === "ended", `a tap on the picture (over ${after.at}) did not end the demo: ${after.state}; ` +
+              `the page got ${after.events.join(" ") || "no event"}${lost ? " (the first tap reached it not at all)" : ""}`);
     checks.ok(errors.length === 0, `touch: errors: ${errors.join(" | ")}`);
   }
 
