@@ -173,6 +173,25 @@ try {
     if (after.state !== "ended" && lost) after = await tapPicture();
     checks.ok(after.state === "ended", `a tap on the picture (over ${after.at}) did not end the demo: ${after.state}; ` +
               `the page got ${after.events.join(" ") || "no event"}${lost ? " (the first tap reached it not at all)" : ""}`);
+    // The tap's own click comes after its pointerup; if the demo has ended
+    // in between, "Play again" is under the finger by then. That click is the
+    // tap's, not a new one: the demo must stay ended. (Made certain here: the
+    // tap's events by hand, the click only once the credits show.)
+    await page.click("#again");
+    await running(page);
+    const restarted = await page.evaluate(async ([x, y]) => {
+      const screen = document.getElementById("screen");
+      const at = { bubbles: true, cancelable: true, clientX: x, clientY: y, pointerType: "touch", isPrimary: true };
+      screen.dispatchEvent(new PointerEvent("pointerdown", { ...at, button: 0 }));
+      screen.dispatchEvent(new PointerEvent("pointerup", { ...at, button: 0 }));
+      const until = performance.now() + 10000;
+      while (window.ringzoom.state() !== "ended" && performance.now() < until) await new Promise((r) => setTimeout(r, 5));
+      document.elementFromPoint(x, y).dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, clientX: x, clientY: y }));
+      await new Promise((r) => setTimeout(r, 300));
+      return { state: window.ringzoom.state(), again: !document.getElementById("again").hidden };
+    }, [195, y]);
+    checks.ok(restarted.state === "ended" && restarted.again,
+              `the click of the tap that ended the demo started it again: ${JSON.stringify(restarted)}`);
     checks.ok(errors.length === 0, `touch: errors: ${errors.join(" | ")}`);
   }
 

@@ -14,6 +14,7 @@ const LAST_FRAME = 2 ** 40;  // as far as ringzoom-capture --start goes
 const CONTROLS_MS = 3000;    // controls stay this long after the pointer moves
 const HINT_MS = 5000;
 const TAP_SLOP_PX = 16;      // a press that moves further is a swipe, not a tap
+const TAP_CLICK_MS = 1000;   // a tap's own click comes this soon after it, or not at all
 // The smallest module with a SIMD instruction (i8x16.popcnt of a splat).
 const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
                                    65, 0, 253, 15, 253, 98, 11]);
@@ -347,7 +348,19 @@ window.addEventListener("keydown", (event) => {
 
 // A tap, a pen press or a click on the picture is the demo's key press; one
 // on the border shows the controls. A press that moves is a swipe: nothing.
+// The browser follows a tap with a click, hit-tested anew: if the demo has
+// ended meanwhile, "Play again" is under the finger by then, and that click
+// (the tap's, not a new one) is swallowed.
 let down = null;
+let pressedByTapAt = -Infinity;
+document.addEventListener("click", (event) => {
+  const ours = performance.now() - pressedByTapAt < TAP_CLICK_MS;
+  pressedByTapAt = -Infinity;
+  if (ours) {
+    event.preventDefault();
+    event.stopPropagation();
+  }
+}, true);
 stage.addEventListener("pointerdown", (event) => {
   if (!event.isPrimary || event.button !== 0) return;
   down = { x: event.clientX, y: event.clientY, onPicture: box.contains(event.target) };
@@ -358,8 +371,10 @@ stage.addEventListener("pointerup", (event) => {
   down = null;
   if (Math.hypot(event.clientX - x, event.clientY - y) > TAP_SLOP_PX) return;
   if (!info.hidden) closeInfo();
-  else if (onPicture && state === "running" && !isControl(event.target)) press();
-  else wakeControls();
+  else if (onPicture && state === "running" && !isControl(event.target)) {
+    press();
+    pressedByTapAt = performance.now();
+  } else wakeControls();
 });
 stage.addEventListener("pointercancel", () => { down = null; });
 player.addEventListener("pointermove", (event) => {
