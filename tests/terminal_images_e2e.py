@@ -235,13 +235,22 @@ def check_suspend(binary):
     term.pump(1.0)
     before = len(term.out)
     os.write(term.master, b"\032")
-    term.pump(1.0)
-    after = term.out[before:]
-    back = after.find(b"\033_Ga=d,d=A,q=2\033\\")
-    main_screen = after.find(b"\033[?1049l", max(back, 0))
-    again = after.find(b"\033[?1049h", max(main_screen, 0))
-    if back < 0 or main_screen < 0 or again < 0 or len(images_in(after[again:])) < 2:
-        fail(f"kitty, Ctrl-Z: the terminal not put back and taken again ({back}, {main_screen}, {again})")
+    marks = (-1, -1, -1)
+
+    def put_back_and_taken_again():
+        nonlocal marks
+        after = term.out[before:]
+        back = after.find(b"\033_Ga=d,d=A,q=2\033\\")
+        main_screen = after.find(b"\033[?1049l", max(back, 0))
+        again = after.find(b"\033[?1049h", max(main_screen, 0))
+        marks = (back, main_screen, again)
+        return min(marks) >= 0 and len(images_in(after[again:])) >= 2
+
+    deadline = time.monotonic() + 10
+    while not put_back_and_taken_again() and time.monotonic() < deadline:
+        term.pump(0.2)
+    if not put_back_and_taken_again():
+        fail(f"kitty, Ctrl-Z: the terminal not put back and taken again, with images after ({marks})")
     if term.end() != 0:
         fail("kitty, after Ctrl-Z: a key did not end it with status 0")
 
@@ -287,6 +296,12 @@ def lit_box(shot):
     return left, top, right - left + 1, bottom - top + 1
 
 
+def picture_shown(shot):
+    """Something larger than a cursor is drawn."""
+    box = lit_box(shot)
+    return bool(box) and box[2] > 100 and box[3] > 100
+
+
 def match_sixel(shot, frames, palette):
     """The frame the shot shows, or a reason why none."""
     w, h, rgb = shot
@@ -317,12 +332,16 @@ def match_sixel(shot, frames, palette):
 
 
 def find_window(env, window_class):
+    """The terminal's window once it is shown and stays (kitty may make a
+    window of its own for a moment first), or ""."""
+    last = ""
     for _ in range(150):
-        found = subprocess.run(["xdotool", "search", "--class", window_class], env=env, capture_output=True,
-                               text=True).stdout.split()
-        if found:
-            return found[-1]
-        time.sleep(0.1)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", window_class], env=env,
+                               capture_output=True, text=True).stdout.split()
+        if found and found[-1] == last:
+            return last
+        last = found[-1] if found else ""
+        time.sleep(0.2)
     return ""
 
 
@@ -357,7 +376,11 @@ def check_real_kitty(binary, palette):
             if not window or kitty.poll() is not None:
                 print("kitty: did not start under Xvfb here; its stream was checked above")
                 return
-            time.sleep(2.0)
+            for _ in range(60):
+                if picture_shown(xterm_shot(window, env)):
+                    break
+                time.sleep(0.25)
+            time.sleep(0.5)
             shot = xterm_shot(window, env)
             box = lit_box(shot)
             if not box or abs(box[2] * 3 - box[3] * 4) > max(box[2], box[3]) // 10:
@@ -399,7 +422,12 @@ def check_sixel(binary, frames, palette, registers=256):
             window = find_window(env, "xterm")
             if not window:
                 fail(f"xterm did not start (it ended with {xterm.poll()})")
-            time.sleep(2.0)
+            # Drawn once the demo has asked its questions and sent an image.
+            for _ in range(60):
+                if picture_shown(xterm_shot(window, env)):
+                    break
+                time.sleep(0.25)
+            time.sleep(0.5)
             reason = ""
             if registers < 256:
                 shot = xterm_shot(window, env)
@@ -417,7 +445,7 @@ def check_sixel(binary, frames, palette, registers=256):
                 end_with_a_key(window, env, xterm, status_file, out_file, f"sixel with {registers} registers")
                 print(f"sixel: {len(seen)} of the {registers} held colours in xterm's {bw}x{bh} picture")
                 return
-            for _ in range(6):  # a shot taken while an image is being drawn shows two
+            for _ in range(10):  # a shot taken while an image is being drawn shows two
                 k, reason = match_sixel(xterm_shot(window, env), frames, palette)
                 if k is not None:
                     break
