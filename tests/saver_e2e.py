@@ -74,9 +74,10 @@ def box(w, h):
     return (w - bw) // 2, (h - bh) // 2, bw, bh
 
 
-def check_picture(shot, palette, what, area=None):
-    """The picture in its box (of the shot, or of `area` inside it), black
-    around it, mostly palette colours (the rows' seams are blends)."""
+def picture_fault(shot, palette, area=None):
+    """What is wrong with the picture in its box (of the shot, or of `area`
+    inside it), or "": black around it, mostly palette colours inside (the
+    rows' seams are blends)."""
     ox, oy, w, h = area or (0, 0, shot[0], shot[1])
     bx, by, bw, bh = box(w, h)
     bx, by = bx + ox, by + oy
@@ -86,12 +87,26 @@ def check_picture(shot, palette, what, area=None):
             within = bx <= px < bx + bw and by <= py < by + bh
             (inside if within else outside).append(pixel(shot, px, py))
     if any(c != (0, 0, 0) for c in outside):
-        fail(f"{what}: the letterbox is not black")
+        return "the letterbox is not black"
     if sum(c == (0, 0, 0) for c in inside) > len(inside) // 20:
-        fail(f"{what}: the picture does not fill its {bw}x{bh} box")
+        return f"the picture does not fill its {bw}x{bh} box"
     in_palette = sum(c in palette for c in inside)
     if in_palette < len(inside) * 3 // 4:
-        fail(f"{what}: only {in_palette} of {len(inside)} pixels in palette colours")
+        return f"only {in_palette} of {len(inside)} pixels in palette colours"
+    return ""
+
+
+def check_picture(take, palette, what, area=None):
+    """The picture as it should be, within a few seconds (the first frames
+    take longer on a loaded machine)."""
+    deadline = time.monotonic() + 10
+    while True:
+        fault = picture_fault(take(), palette, area)
+        if not fault:
+            return
+        if time.monotonic() > deadline:
+            fail(f"{what}: {fault}")
+        time.sleep(0.2)
 
 
 def check_moving(take, what):
@@ -132,13 +147,11 @@ def check_window_id(binary, env, palette):
             proc = subprocess.Popen([binary, "--window-id", id_format.format(window.id)], env=env, stdout=out,
                                     stderr=err, stdin=subprocess.DEVNULL)
             hex_id = f"0x{window.id:x}"
-            time.sleep(0.8)
-            check_picture(screenshot(hex_id, env), palette, "--window-id at 700x480")
+            check_picture(lambda: screenshot(hex_id, env), palette, "--window-id at 700x480")
             check_moving(lambda: screenshot(hex_id, env), "--window-id")
             window.resize(640, 600)
             wait_for(lambda: screenshot(hex_id, env)[:2] == (640, 600), "the window did not take 640x600")
-            time.sleep(0.3)
-            check_picture(screenshot(hex_id, env), palette, "--window-id resized to 640x600")
+            check_picture(lambda: screenshot(hex_id, env), palette, "--window-id resized to 640x600")
             if id_format.startswith("0x"):
                 window.destroy()
                 check_quiet_end(proc, out, err, "its window destroyed")
@@ -155,8 +168,7 @@ def check_scale(binary, env, palette):
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = subprocess.Popen([binary, "--window-id", hex_id, "--scale", "2"], env=env, stdout=out, stderr=err,
                                 stdin=subprocess.DEVNULL)
-        time.sleep(0.8)
-        check_picture(screenshot(hex_id, env), palette, "--scale 2 in 1000x600", area=(180, 60, 640, 480))
+        check_picture(lambda: screenshot(hex_id, env), palette, "--scale 2 in 1000x600", area=(180, 60, 640, 480))
         proc.send_signal(signal.SIGTERM)
         check_quiet_end(proc, out, err, "SIGTERM with --scale 2")
     window.destroy()
@@ -205,9 +217,8 @@ def check_xscreensaver(binary, env, palette):
                     return bool(pids)
 
                 wait_for(hack_running, "xscreensaver -activate did not start ringzoom --root")
-                time.sleep(1.0)
                 shot = lambda: root_shot(env, SCREEN_W, SCREEN_H)
-                check_picture(shot(), palette, "xscreensaver -activate")
+                check_picture(shot, palette, "xscreensaver -activate")
                 check_moving(shot, "xscreensaver -activate")
                 subprocess.run(["xscreensaver-command", "-deactivate"], env=saver_env, check=True,
                                capture_output=True)
