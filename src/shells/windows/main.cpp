@@ -8,12 +8,6 @@
 // after a key press, 255 when memory for the frames cannot be had, 1 when
 // there is no window or the credits could not be written, 2 for a mistake
 // on the command line.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstdio>
