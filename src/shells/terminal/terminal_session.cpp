@@ -124,22 +124,19 @@ void on_hangup_signal(int signal_number) {
     std::raise(signal_number);
 }
 
-void terminal_size(int& columns, int& rows) {
-    winsize ws{};
-    if (ioctl(g_screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        columns = ws.ws_col;
-        rows = ws.ws_row;
-    } else {
-        columns = 80;
-        rows = 25;
-    }
-}
-
+// The terminal's size in cells (80x25 where it does not say) and, where it
+// says, in pixels.
 TerminalGeometry terminal_geometry() {
     TerminalGeometry g;
-    terminal_size(g.columns, g.rows);
+    g.columns = 80;
+    g.rows = 25;
     winsize ws{};
-    if (ioctl(g_screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+    if (ioctl(g_screen_fd, TIOCGWINSZ, &ws) != 0) return g;
+    if (ws.ws_col > 0 && ws.ws_row > 0) {
+        g.columns = ws.ws_col;
+        g.rows = ws.ws_row;
+    }
+    if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
         g.width_px = ws.ws_xpixel;
         g.height_px = ws.ws_ypixel;
     }
@@ -495,9 +492,8 @@ private:
                 resize_ = false;
             }
             if (resize) {
-                int columns = 0, rows = 0;
-                terminal_size(columns, rows);
-                screen.reset(columns, rows);
+                const TerminalGeometry geometry = terminal_geometry();
+                screen.reset(geometry.columns, geometry.rows);
             }
             const std::string out = encoder_.encode(frame.data(), SCREEN_WIDTH, SCREEN_HEIGHT, rgb.data(), screen);
             // A frame is written whole, however slowly the terminal takes it,
