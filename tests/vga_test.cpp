@@ -185,6 +185,42 @@ TEST(Monitor, SeesEveryFrameWhenWakeUpsComeEarly) {
     for (int i = 0; i < 201; ++i) ASSERT_EQ(monitor.shown[static_cast<std::size_t>(i)], i) << i;
 }
 
+TEST(Monitor, SeesEveryFrameWhenTheWaitBeginsJustBeforeARetrace) {
+    // A frame's work that ends a moment before the next retrace: the wait's
+    // first read sees no pulse, its second (a few microseconds on) sees the
+    // pulse begun, and the program presents the next frame without having
+    // slept at all. The frame before it was in display memory for the
+    // whole of the refresh that just ended, so the monitor shows it.
+    class TickingClock final : public Clock {  // reading the time takes 2 us
+    public:
+        std::int64_t now_ns() override { return now_ += 2'000; }
+        void sleep_until_ns(std::int64_t deadline) override { now_ = std::max(now_, deadline); }
+        void set_ns(std::int64_t t) { now_ = t; }
+
+    private:
+        std::int64_t now_ = 0;
+    } clock;
+    struct Frames : Monitor {
+        std::vector<int> shown;
+        void mode_changed(const VirtualVga&) override {}
+        void scan_out(const VirtualVga& vga) override { shown.push_back(vga.window()[0]); }
+    } monitor;
+    VirtualVga vga(clock);
+    vga.attach(&monitor);
+    set_video_mode(vga, VirtualVga::MODE_13H);
+    Frame f{};
+    for (int frame = 1; frame <= 100; ++frame) {
+        wait_retrace(vga);
+        f.fill(static_cast<std::uint8_t>(frame));
+        present_frame(vga, f);
+        const std::int64_t now = clock.now_ns();
+        clock.set_ns(retrace_start_ns(refresh_at_ns(now) + 1) - 3'000);
+    }
+    wait_retrace(vga);
+    ASSERT_EQ(monitor.shown.size(), 101u);
+    for (int i = 0; i < 101; ++i) ASSERT_EQ(monitor.shown[static_cast<std::size_t>(i)], i) << i;
+}
+
 TEST(WaitRetrace, AFrameThatOverrunsWaitsForTheFollowingRetrace) {
     VirtualClock clock;
     VirtualVga vga(clock);

@@ -19,6 +19,8 @@ void VirtualVga::int10h(std::uint16_t ax) {
     dac_.fill(0);
     dac_write_index_ = 0;
     dac_component_ = 0;
+    // Refreshes before the mode set showed another mode: none was missed.
+    last_scanned_refresh_ = std::max(last_scanned_refresh_, retrace_timing::refresh_at_ns(seen_now_ns()) - 1);
     if (monitor_) monitor_->mode_changed(*this);
 }
 
@@ -45,6 +47,7 @@ std::uint8_t VirtualVga::in(std::uint16_t port) {
     const std::int64_t t = status_sample_ns_ ? *status_sample_ns_ : seen_now_ns();
     status_sample_ns_.reset();
     last_read_ns_ = t;
+    scan_out_missed_refresh(t);
     return retrace_timing::in_vertical_retrace(t) ? VRETRACE_BIT : 0;
 }
 
@@ -61,6 +64,18 @@ void VirtualVga::scan_out_once_per_refresh() {
     const std::int64_t refresh = retrace_timing::refresh_at_ns(t);
     if (monitor_ && mode_ == MODE_13H && refresh != last_scanned_refresh_) {
         last_scanned_refresh_ = refresh;
+        monitor_->scan_out(*this);
+    }
+}
+
+void VirtualVga::scan_out_missed_refresh(std::int64_t t) {
+    // A whole refresh went by with no idle in it: a wait that began just
+    // before a retrace read it begun without sleeping. What display memory
+    // holds now is what that refresh showed. The refresh under way is left
+    // to the next idle, as usual.
+    const std::int64_t refresh = retrace_timing::refresh_at_ns(t);
+    if (monitor_ && mode_ == MODE_13H && refresh > last_scanned_refresh_ + 1) {
+        last_scanned_refresh_ = refresh - 1;
         monitor_->scan_out(*this);
     }
 }

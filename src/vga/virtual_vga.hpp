@@ -61,6 +61,7 @@ public:
 
 private:
     void scan_out_once_per_refresh();
+    void scan_out_missed_refresh(std::int64_t t_ns);
     // Now, as the program sees it: never before a status it has read. A
     // sleep may end a little before its deadline (a browser's timers and
     // coarse clock), yet the status was read as of the deadline; time read
