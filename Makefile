@@ -22,7 +22,7 @@ TEST_PACKAGES := python3 xvfb xauth xdotool x11-apps imagemagick tmux procps cla
 # What the Debian package is made with.
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local
-WEB_PACKAGES := emscripten python3 nodejs
+WEB_PACKAGES := emscripten python3 nodejs libgtest-dev
 # The DOS program: NASM for the start-up stub, GCC's 32-bit mode, Python
 # for the image tool; DOSBox to run it (and xdotool, Xvfb for its tests).
 DOS_PACKAGES := nasm gcc-multilib g++-multilib python3 binutils

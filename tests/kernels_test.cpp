@@ -1,8 +1,9 @@
 // The production kernels against the direct formulas, byte for byte: along
 // the motion path, after a long run, and over seeded random inputs across the
 // whole parameter space (odd, huge and non-finite ones included). Each case
-// runs twice: with the fastest hand-written vector kernels this processor has
-// and with the portable loops that other machines and the web build use.
+// runs with each set of hand-written vector kernels this processor has and
+// with the portable loops that other machines use. Built as WebAssembly and
+// run under Node, "fastest" is the WebAssembly SIMD kernels.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -42,6 +42,9 @@ void choose_kernels(KernelChoice choice) { chosen.store(choice, std::memory_orde
 bool use_avx512_kernels() { return cpu().avx512 && allows(KernelChoice::avx512); }
 bool use_avx2_kernels() { return cpu().avx2 && allows(KernelChoice::avx2); }
 bool use_sse41_kernels() { return cpu().sse41 && allows(KernelChoice::sse41); }
+#ifdef __wasm_simd128__
+bool use_simd128_kernels() { return chosen.load(std::memory_order_relaxed) != KernelChoice::portable; }
+#endif
 
 bool kernels_available(KernelChoice choice) {
     switch (choice) {
@@ -56,6 +59,9 @@ const char* kernels_in_use() {
     if (use_avx512_kernels()) return "avx512";
     if (use_avx2_kernels()) return "avx2";
     if (use_sse41_kernels()) return "sse4.1";
+#ifdef __wasm_simd128__
+    if (use_simd128_kernels()) return "simd128";
+#endif
     return "portable";
 }
 

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include "effects/kernel_choice.hpp"
 #include "effects/rings.hpp"
@@ -200,11 +203,47 @@ __attribute__((target("avx512f"))) std::uint32_t ring_row_avx512(std::uint8_t* _
 
 #endif
 
-enum class RowKernel { portable, avx2, avx512 };
+#ifdef __wasm_simd128__
+// The same with WebAssembly SIMD: the compiler's version moves each group of
+// four pixels to bytes with a shuffle and a store of its own; two
+// saturating narrowings pack sixteen at once (256 to 255, for pixels redone).
+[[gnu::noinline]] std::uint32_t ring_row_wasm(std::uint8_t* __restrict out, const float* __restrict s128_row,
+                                              const float* __restrict q_row) {
+    const v128_t offset = wasm_f32x4_splat(384.0f);
+    const v128_t base = wasm_i32x4_splat(static_cast<int>(W_BASE - 2));
+    const v128_t fraction_mask = wasm_i32x4_splat(0x7FFF);
+    std::uint32_t untrusted = 0;
+    for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
+        v128_t nearest = fraction_mask;
+        for (int half = 0; half < 2; ++half) {
+            v128_t pixels[4];
+            for (int k = 0; k < 4; ++k) {
+                const int c = chunk * CHUNK + 16 * half + 4 * k;
+                const v128_t w = wasm_f32x4_add(wasm_f32x4_mul(wasm_v128_load(s128_row + c), wasm_v128_load(q_row + c)),
+                                                offset);
+                const v128_t shifted = wasm_i32x4_sub(w, base);
+                nearest = wasm_u32x4_min(nearest, wasm_v128_and(shifted, fraction_mask));
+                pixels[k] = wasm_u32x4_shr(shifted, 15);
+            }
+            const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_u16x8_narrow_i32x4(pixels[0], pixels[1]),
+                                                         wasm_u16x8_narrow_i32x4(pixels[2], pixels[3]));
+            wasm_v128_store(out + chunk * CHUNK + 16 * half, bytes);
+        }
+        const bool near = wasm_v128_any_true(wasm_u32x4_le(nearest, wasm_i32x4_splat(NEAR_FRACTION)));
+        untrusted |= static_cast<std::uint32_t>(near) << chunk;
+    }
+    return untrusted;
+}
+#endif
+
+enum class RowKernel { portable, avx2, avx512, simd128 };
 
 RowKernel row_kernel() {
     if (use_avx512_kernels()) return RowKernel::avx512;
     if (use_avx2_kernels()) return RowKernel::avx2;
+#ifdef __wasm_simd128__
+    if (use_simd128_kernels()) return RowKernel::simd128;
+#endif
     return RowKernel::portable;
 }
 
@@ -213,6 +252,9 @@ std::uint32_t ring_row([[maybe_unused]] RowKernel kernel, std::uint8_t* out, con
 #ifdef RINGZOOM_X86_KERNELS
     if (kernel == RowKernel::avx512) return ring_row_avx512(out, s128_row, q_row);
     if (kernel == RowKernel::avx2) return ring_row_avx2(out, s128_row, q_row);
+#endif
+#ifdef __wasm_simd128__
+    if (kernel == RowKernel::simd128) return ring_row_wasm(out, s128_row, q_row);
 #endif
     return ring_row_portable(out, s128_row, q_row);
 }
