@@ -132,6 +132,20 @@ TEST_P(Kernels, RotozoomWhereFixedPointIsTight) {
     expect_rotozoom_exact(src, inputs);
 }
 
+TEST_P(Kernels, TrailBlendOfEveryPairOfBytes) {
+    for (int first = 0; first < 65536; first += static_cast<int>(FRAME_BYTES)) {
+        Frame blur{}, image{}, expected{};
+        for (std::size_t i = 0; i < FRAME_BYTES && first + i < 65536; ++i) {
+            const std::size_t pair = first + i;
+            blur[i] = static_cast<std::uint8_t>(pair & 0xFF);
+            image[i] = static_cast<std::uint8_t>(pair >> 8);
+            expected[i] = static_cast<std::uint8_t>((blur[i] + image[i]) / 2);
+        }
+        trail_blend(blur, image);
+        ASSERT_EQ(blur, expected) << "pairs from " << first;
+    }
+}
+
 TEST(GatherRow, FastEqualsPortable) {
     std::mt19937 random(4);
     Frame src;

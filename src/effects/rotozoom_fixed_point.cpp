@@ -28,6 +28,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include "effects/gather_row.hpp"
 #include "effects/kernel_choice.hpp"
@@ -244,6 +247,74 @@ __attribute__((target("avx2"))) void rotozoom_row_avx2(const std::uint8_t* src, 
 }
 #endif
 
+#ifdef __wasm_simd128__
+// The offsets with WebAssembly SIMD, eight columns a vector (sixteen would
+// not fit the sixteen registers an x86-64 browser gives them). The row is
+// cut once into the runs of columns where each axis' row whole part is the
+// same (before, inside and after each negative span): a block inside a run
+// adds that whole part as it is; only a block across a run's end picks it
+// lane by lane.
+using Lanes8 = v128_t;
+
+struct WasmAxis {
+    Lanes8 whole[2], carry_key, begin, end;
+    WasmAxis(const RowTerm& row, Span span)
+        : whole{wasm_i16x8_splat(static_cast<std::int16_t>(row.whole[0])),
+                wasm_i16x8_splat(static_cast<std::int16_t>(row.whole[1]))},
+          carry_key(wasm_i16x8_splat(row.carry_key)),
+          begin(wasm_i16x8_splat(static_cast<std::int16_t>(span.begin))),
+          end(wasm_i16x8_splat(static_cast<std::int16_t>(span.end))) {}
+    // The row's whole part for each column of the block from c0.
+    Lanes8 mixed_wholes(int c0) const {
+        const Lanes8 column = wasm_v128_load(COLUMN_INDEX.data() + c0);
+        const Lanes8 inside = wasm_v128_and(wasm_i16x8_ge(column, begin), wasm_i16x8_lt(column, end));
+        return wasm_v128_bitselect(whole[1], whole[0], inside);
+    }
+};
+
+// The wrapped source positions on one axis for the block from c0.
+template <int PERIOD>
+[[gnu::always_inline]] inline Lanes8 wasm_axis(const Columns& t, const WasmAxis& row, Lanes8 wholes, int c0) {
+    const Lanes8 carry = wasm_i16x8_gt(row.carry_key, wasm_v128_load(t.carry_key + c0));  // -1 where it carries
+    const Lanes8 sum = wasm_i16x8_sub(wasm_i16x8_add(wasm_v128_load(t.whole + c0), wholes), carry);
+    return wasm_u16x8_min(sum, wasm_i16x8_sub(sum, wasm_i16x8_splat(PERIOD)));
+}
+
+[[gnu::always_inline]] inline void wasm_block(const Columns& cu, const Columns& cv, const WasmAxis& ru,
+                                              const WasmAxis& rv, Lanes8 wu, Lanes8 wv, int c0,
+                                              std::uint16_t* offset) {
+    const Lanes8 sx = wasm_axis<SCREEN_WIDTH>(cu, ru, wu, c0);
+    const Lanes8 sy = wasm_axis<SCREEN_HEIGHT>(cv, rv, wv, c0);
+    wasm_v128_store(offset + c0, wasm_i16x8_add(wasm_i16x8_mul(sy, wasm_i16x8_splat(SCREEN_WIDTH)), sx));
+}
+
+inline bool in_span(Span span, int c) { return c >= span.begin && c < span.end; }
+
+// The first column after c where an axis' row whole part changes (or 320).
+inline int next_change(Span nu, Span nv, int c) {
+    int next = SCREEN_WIDTH;
+    for (const int edge : {nu.begin, nu.end, nv.begin, nv.end})
+        if (edge > c && edge < next) next = edge;
+    return next;
+}
+
+[[gnu::noinline]] void row_offsets_wasm(const Columns& cu, const Columns& cv, const RowTerm& ru_term,
+                                        const RowTerm& rv_term, Span nu, Span nv, std::uint16_t* __restrict offset) {
+    constexpr int WIDTH = 8;
+    const WasmAxis ru(ru_term, nu), rv(rv_term, nv);
+    int c0 = 0;
+    while (c0 < SCREEN_WIDTH) {
+        const int run_end = next_change(nu, nv, c0);
+        const Lanes8 wu = ru.whole[in_span(nu, c0)], wv = rv.whole[in_span(nv, c0)];
+        for (; c0 + WIDTH <= run_end; c0 += WIDTH) wasm_block(cu, cv, ru, rv, wu, wv, c0, offset);
+        if (c0 < run_end) {  // the block across the run's end
+            wasm_block(cu, cv, ru, rv, ru.mixed_wholes(c0), rv.mixed_wholes(c0), c0, offset);
+            c0 += WIDTH;
+        }
+    }
+}
+#endif
+
 // One row of the frame.
 void rotozoom_row([[maybe_unused]] bool avx2, const std::uint8_t* src, const Columns& cu, const Columns& cv,
                   const RowTerm& ru, const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
@@ -254,6 +325,13 @@ void rotozoom_row([[maybe_unused]] bool avx2, const std::uint8_t* src, const Col
     }
 #endif
     alignas(32) std::uint16_t offset[SCREEN_WIDTH];
+#ifdef __wasm_simd128__
+    if (use_simd128_kernels()) {
+        row_offsets_wasm(cu, cv, ru, rv, nu, nv, offset);
+        gather_row(src, offset, out);
+        return;
+    }
+#endif
     row_offsets(cu, cv, ru, rv, nu, nv, offset);
     gather_row(src, offset, out);
 }
