@@ -388,6 +388,30 @@ void redo_near_pixels(const Rotation& f, const Columns& cu, const Columns& cv, c
     }
 }
 
+#ifdef __wasm_simd128__
+// The same with WebAssembly SIMD: eight columns a vector, and the lanes to
+// redo from a bit mask.
+[[gnu::noinline]] void redo_near_pixels_wasm(const Rotation& f, const Columns& cu, const Columns& cv,
+                                             const RowTerm& ru, const RowTerm& rv, const std::uint8_t* src, int r,
+                                             std::uint8_t* out) {
+    const v128_t fu = wasm_i16x8_splat(static_cast<std::int16_t>(ru.fraction));
+    const v128_t fv = wasm_i16x8_splat(static_cast<std::int16_t>(rv.fraction));
+    const v128_t near_key = wasm_i16x8_splat(NEAR_KEY);
+    const double y = r - 100;
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += 8) {
+        const v128_t keys = wasm_u16x8_min(wasm_i16x8_add(wasm_v128_load(cu.fraction + c0), fu),
+                                           wasm_i16x8_add(wasm_v128_load(cv.fraction + c0), fv));
+        for (std::uint32_t near = wasm_i16x8_bitmask(wasm_u16x8_le(keys, near_key)); near != 0; near &= near - 1) {
+            const int c = c0 + __builtin_ctz(near);
+            const double x = c - 160;
+            const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
+            const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
+            out[c] = src[source_offset(u, v)];
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale) {
@@ -413,8 +437,14 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         const Span nu = negative_span(a, inverse_a, u_row), nv = negative_span(b, inverse_b, v_row);
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
         rotozoom_row(avx2, src.data(), cu, cv, ru, rv, nu, nv, out);
-        if (fractions_u.any_near(ru.fraction) || fractions_v.any_near(rv.fraction))
-            redo_near_pixels(f, cu, cv, ru, rv, src.data(), r, out);
+        if (!fractions_u.any_near(ru.fraction) && !fractions_v.any_near(rv.fraction)) continue;
+#ifdef __wasm_simd128__
+        if (use_simd128_kernels()) {
+            redo_near_pixels_wasm(f, cu, cv, ru, rv, src.data(), r, out);
+            continue;
+        }
+#endif
+        redo_near_pixels(f, cu, cv, ru, rv, src.data(), r, out);
     }
     return true;
 }
