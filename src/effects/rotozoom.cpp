@@ -47,28 +47,11 @@ void mirror_row(const float* __restrict in, float* __restrict out) {
     for (int c = 1; c < SCREEN_WIDTH; ++c) out[c] = -in[SCREEN_WIDTH - c];
 }
 
-// trunc(double(u) + centre) for |u| <= FAST_LIMIT, centre 160 or 100.
-// The double sum is exact except for |u| < 2^-22, where it rounds; then it
-// equals the centre itself for -tie <= u < 0 (tie = half a double ulp below
-// the centre, a tie going to the even centre). So: trunc(u) + centre, less
-// one where floor and trunc differ (negative non-integers, u < -tie) while
-// u + centre stays >= 0. Flags use & rather than &&, so loops vectorise.
-template <int CENTRE>
-inline int truncate_fast(float x) {
-    static_assert(CENTRE == 160 || CENTRE == 100);
-    constexpr float LOW = -CENTRE;
-    constexpr float TIE = CENTRE == 160 ? 0x1p-46f : 0x1p-47f;  // 160 in [128, 256), 100 in [64, 128)
-    const int toward_zero = static_cast<int>(x);
-    const int floor_step = (x < static_cast<float>(toward_zero)) & (x >= LOW) & (x < -TIE);
-    return toward_zero + CENTRE - floor_step;
-}
-
 // The wrapped source offsets of a row whose u and v all fit the fast path.
 RINGZOOM_VECTOR_CLONES
 void fast_offsets(const float* __restrict u, const float* __restrict v, int* __restrict offset) {
     for (int c = 0; c < SCREEN_WIDTH; ++c) {
-        offset[c] = floored_wrap_row(truncate_fast<100>(v[c])) * SCREEN_WIDTH +
-                    floored_wrap_column(truncate_fast<160>(u[c]));
+        offset[c] = fast_source_offset(u[c], v[c]);
     }
 }
 

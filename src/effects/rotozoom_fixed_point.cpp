@@ -32,6 +32,7 @@
 #include <wasm_simd128.h>
 #endif
 
+#include "effects/floored_wrap.hpp"
 #include "effects/gather_row.hpp"
 #include "effects/kernel_choice.hpp"
 #include "effects/rotozoom.hpp"
@@ -383,7 +384,7 @@ void redo_near_pixels(const Rotation& f, const Columns& cu, const Columns& cv, c
             const double x = c0 + i - 160;
             const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
             const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
-            out[c0 + i] = src[source_offset(u, v)];
+            out[c0 + i] = src[fast_source_offset(u, v)];  // |u|, |v| < 1000
         }
     }
 }
@@ -406,7 +407,7 @@ void redo_near_pixels(const Rotation& f, const Columns& cu, const Columns& cv, c
             const double x = c - 160;
             const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
             const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
-            out[c] = src[source_offset(u, v)];
+            out[c] = src[fast_source_offset(u, v)];
         }
     }
 }
