@@ -368,50 +368,88 @@ struct Rotation {
     double ca, sa, zoom;
 };
 
-// The pixels of the row too near an integer, again with the reference's
-// float u and v.
+// The columns of a row too near an integer on some axis, found first and
+// redone after in one straight loop: redoing each as it is found puts its
+// long chain of arithmetic behind a branch that seldom goes the same way
+// twice.
+struct NearColumns {
+    std::uint16_t column[SCREEN_WIDTH];
+    int count = 0;
+    void add(int c) { column[count++] = static_cast<std::uint16_t>(c); }
+};
+
+// The columns whose smaller fraction sum is at most NEAR_KEY.
 RINGZOOM_VECTOR_CLONES
-void redo_near_pixels(const Rotation& f, const Columns& cu, const Columns& cv, const RowTerm& ru_term,
-                      const RowTerm& rv_term, const std::uint8_t* src, int r, std::uint8_t* out) {
+void find_near_columns(const Columns& cu, const Columns& cv, const RowTerm& ru_term, const RowTerm& rv_term,
+                       NearColumns& near) {
     const RowLanes ru(ru_term, Span{0, 0}), rv(rv_term, Span{0, 0});
-    const double y = r - 100;
     for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
         const Lanes keys = fraction_keys(cu, cv, ru, rv, c0);
-        const Quads near = (Quads)(keys <= splat(NEAR_KEY));
-        if ((near[0] | near[1] | near[2] | near[3]) == 0) continue;
-        for (int i = 0; i < LANES; ++i) {
-            if (keys[i] > NEAR_KEY) continue;
-            const double x = c0 + i - 160;
-            const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
-            const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
-            out[c0 + i] = src[fast_source_offset(u, v)];  // |u|, |v| < 1000
-        }
+        const Quads flags = (Quads)(keys <= splat(NEAR_KEY));
+        if ((flags[0] | flags[1] | flags[2] | flags[3]) == 0) continue;
+        for (int i = 0; i < LANES; ++i)
+            if (keys[i] <= NEAR_KEY) near.add(c0 + i);
     }
 }
 
-#ifdef __wasm_simd128__
-// The same with WebAssembly SIMD: eight columns a vector, and the lanes to
-// redo from a bit mask.
-[[gnu::noinline]] void redo_near_pixels_wasm(const Rotation& f, const Columns& cu, const Columns& cv,
-                                             const RowTerm& ru, const RowTerm& rv, const std::uint8_t* src, int r,
-                                             std::uint8_t* out) {
-    const v128_t fu = wasm_i16x8_splat(static_cast<std::int16_t>(ru.fraction));
-    const v128_t fv = wasm_i16x8_splat(static_cast<std::int16_t>(rv.fraction));
-    const v128_t near_key = wasm_i16x8_splat(NEAR_KEY);
-    const double y = r - 100;
-    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += 8) {
-        const v128_t keys = wasm_u16x8_min(wasm_i16x8_add(wasm_v128_load(cu.fraction + c0), fu),
-                                           wasm_i16x8_add(wasm_v128_load(cv.fraction + c0), fv));
-        for (std::uint32_t near = wasm_i16x8_bitmask(wasm_u16x8_le(keys, near_key)); near != 0; near &= near - 1) {
-            const int c = c0 + __builtin_ctz(near);
-            const double x = c - 160;
-            const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
-            const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
-            out[c] = src[fast_source_offset(u, v)];
-        }
+#ifdef RINGZOOM_X86_KERNELS
+// The same with AVX2, the lanes from a byte mask (two bits a lane).
+__attribute__((target("avx2"))) void find_near_columns_avx2(const Columns& cu, const Columns& cv,
+                                                            const RowTerm& ru, const RowTerm& rv,
+                                                            NearColumns& near) {
+    const __m256i fu = _mm256_set1_epi16(static_cast<std::int16_t>(ru.fraction));
+    const __m256i fv = _mm256_set1_epi16(static_cast<std::int16_t>(rv.fraction));
+    const __m256i near_key = _mm256_set1_epi16(NEAR_KEY);
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += 16) {
+        const __m256i keys = _mm256_min_epu16(
+            _mm256_add_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(cu.fraction + c0)), fu),
+            _mm256_add_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(cv.fraction + c0)), fv));
+        const __m256i lanes = _mm256_cmpeq_epi16(_mm256_min_epu16(keys, near_key), keys);  // keys <= NEAR_KEY
+        for (auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes)) & 0x55555555u; bits != 0;
+             bits &= bits - 1)
+            near.add(c0 + __builtin_ctz(bits) / 2);
     }
 }
 #endif
+
+#ifdef __wasm_simd128__
+// The same with WebAssembly SIMD, eight columns a vector, the lanes from a
+// bit mask.
+[[gnu::noinline]] void find_near_columns_wasm(const Columns& cu, const Columns& cv, const RowTerm& ru,
+                                              const RowTerm& rv, NearColumns& near) {
+    const v128_t fu = wasm_i16x8_splat(static_cast<std::int16_t>(ru.fraction));
+    const v128_t fv = wasm_i16x8_splat(static_cast<std::int16_t>(rv.fraction));
+    const v128_t near_key = wasm_i16x8_splat(NEAR_KEY);
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += 8) {
+        const v128_t keys = wasm_u16x8_min(wasm_i16x8_add(wasm_v128_load(cu.fraction + c0), fu),
+                                           wasm_i16x8_add(wasm_v128_load(cv.fraction + c0), fv));
+        for (std::uint32_t bits = wasm_i16x8_bitmask(wasm_u16x8_le(keys, near_key)); bits != 0; bits &= bits - 1)
+            near.add(c0 + __builtin_ctz(bits));
+    }
+}
+#endif
+
+void find_near([[maybe_unused]] bool avx2, const Columns& cu, const Columns& cv, const RowTerm& ru,
+               const RowTerm& rv, NearColumns& near) {
+#ifdef RINGZOOM_X86_KERNELS
+    if (avx2) return find_near_columns_avx2(cu, cv, ru, rv, near);
+#endif
+#ifdef __wasm_simd128__
+    if (use_simd128_kernels()) return find_near_columns_wasm(cu, cv, ru, rv, near);
+#endif
+    find_near_columns(cu, cv, ru, rv, near);
+}
+
+// The near columns of row r again, with the reference's float u and v.
+void redo_near(const Rotation& f, const std::uint8_t* src, int r, const NearColumns& near, std::uint8_t* out) {
+    const double y = r - 100;
+    for (int i = 0; i < near.count; ++i) {
+        const double x = near.column[i] - 160;
+        const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
+        const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
+        out[near.column[i]] = src[fast_source_offset(u, v)];  // |u|, |v| < 1000
+    }
+}
 
 }  // namespace
 
@@ -439,13 +477,9 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
         rotozoom_row(avx2, src.data(), cu, cv, ru, rv, nu, nv, out);
         if (!fractions_u.any_near(ru.fraction) && !fractions_v.any_near(rv.fraction)) continue;
-#ifdef __wasm_simd128__
-        if (use_simd128_kernels()) {
-            redo_near_pixels_wasm(f, cu, cv, ru, rv, src.data(), r, out);
-            continue;
-        }
-#endif
-        redo_near_pixels(f, cu, cv, ru, rv, src.data(), r, out);
+        NearColumns near;
+        find_near(avx2, cu, cv, ru, rv, near);
+        redo_near(f, src.data(), r, near, out);
     }
     return true;
 }
