@@ -36,7 +36,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-terminal-images bench-web install uninstall deb docs windows run-windows deps-wine bench-windows
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb docs windows run-windows deps-wine bench-windows
 
 all: build
 
@@ -162,6 +162,10 @@ bench-windows: deps-test windows deps-wine
 # (headless at 1920x1080, headful under Xvfb at 3840x2160).
 bench-web: web web-test-deps
 	node bench/web_cpu.mjs $(WEB_DIR)
+
+# WebAssembly against native, a frame's stages side by side (Chromium, Node).
+bench-wasm: build web web-test-deps
+	node bench/wasm_vs_native.mjs $(BUILD_DIR)/ringzoom-stage-times $(WEB_OBJ_DIR)
 
 # The capture tool with -j 1, half the cores and all of them (CAPTURE_JOBS="1 4"
 # for other counts).

@@ -13,9 +13,10 @@
 // tile. Both terms are stored reduced modulo the tile, split into a 16-bit
 // whole part and a 16-bit fraction, so a pixel's wrapped source column is
 // the sum of the wholes, plus the carry of the fractions, less one tile if
-// that reaches it. The pixels within 3 units of an integer (about 1 in 5000)
-// are redone with the reference: the rows that hold one are found from the
-// set of fractions the columns take, the pixels from the fraction sums.
+// that reaches it. The pixels within 3 units of an integer (about a hundred
+// a frame along the motion path) are redone with the reference: the rows
+// that hold one are found from the set of fractions the columns take, the
+// pixels from the fraction sums.
 #include "effects/rotozoom_fixed_point.hpp"
 
 // The vector helpers below are always inlined into the row kernels: called
