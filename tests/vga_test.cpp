@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -186,12 +187,14 @@ TEST(Monitor, SeesEveryFrameWhenWakeUpsComeEarly) {
 }
 
 TEST(Monitor, SeesEveryFrameWhenTheWaitBeginsJustBeforeARetrace) {
-    // A frame's work that ends a moment before the next retrace: the wait's
-    // first read sees no pulse, its second (a few microseconds on) sees the
-    // pulse begun, and the program presents the next frame without having
-    // slept at all. The frame before it was in display memory for the
-    // whole of the refresh that just ended, so the monitor shows it.
-    class TickingClock final : public Clock {  // reading the time takes 2 us
+    // A frame's work that ends a moment before the next retrace, on a clock
+    // that moves 2 us each time it is read. 3 us before: the wait's first read
+    // sees no pulse, its second sees the pulse begun, and the next frame is
+    // presented without an idle at all. 5 us before: both reads see no pulse
+    // and the idle between them starts after the retrace. Either way the
+    // frame before was in display memory for the whole refresh that ended,
+    // so the monitor shows it, and the next frame is the next refresh's.
+    class TickingClock final : public Clock {
     public:
         std::int64_t now_ns() override { return now_ += 2'000; }
         void sleep_until_ns(std::int64_t deadline) override { now_ = std::max(now_, deadline); }
@@ -199,26 +202,76 @@ TEST(Monitor, SeesEveryFrameWhenTheWaitBeginsJustBeforeARetrace) {
 
     private:
         std::int64_t now_ = 0;
-    } clock;
+    };
     struct Frames : Monitor {
         std::vector<int> shown;
         void mode_changed(const VirtualVga&) override {}
         void scan_out(const VirtualVga& vga) override { shown.push_back(vga.window()[0]); }
-    } monitor;
-    VirtualVga vga(clock);
-    vga.attach(&monitor);
-    set_video_mode(vga, VirtualVga::MODE_13H);
-    Frame f{};
-    for (int frame = 1; frame <= 100; ++frame) {
+    };
+    for (const std::int64_t before_ns : {3'000, 5'000, 7'000, 1'000'000}) {
+        TickingClock clock;
+        Frames monitor;
+        VirtualVga vga(clock);
+        vga.attach(&monitor);
+        set_video_mode(vga, VirtualVga::MODE_13H);
+        Frame f{};
+        for (int frame = 1; frame <= 100; ++frame) {
+            wait_retrace(vga);
+            f.fill(static_cast<std::uint8_t>(frame));
+            present_frame(vga, f);
+            const std::int64_t now = clock.now_ns();
+            clock.set_ns(retrace_start_ns(refresh_at_ns(now) + 1) - before_ns);
+        }
         wait_retrace(vga);
-        f.fill(static_cast<std::uint8_t>(frame));
-        present_frame(vga, f);
-        const std::int64_t now = clock.now_ns();
-        clock.set_ns(retrace_start_ns(refresh_at_ns(now) + 1) - 3'000);
+        ASSERT_EQ(monitor.shown.size(), 101u) << before_ns;
+        for (int i = 0; i < 101; ++i) ASSERT_EQ(monitor.shown[static_cast<std::size_t>(i)], i) << before_ns << " " << i;
     }
-    wait_retrace(vga);
-    ASSERT_EQ(monitor.shown.size(), 101u);
-    for (int i = 0; i < 101; ++i) ASSERT_EQ(monitor.shown[static_cast<std::size_t>(i)], i) << i;
+}
+
+TEST(Monitor, SeesEveryFrameInOrderWhateverTheClock) {
+    // Sleeps that end early, a little late or a few refreshes late, frames
+    // whose work takes up to two refreshes (the first much longer), and a
+    // clock that moves a little each time it is read: each frame presented
+    // is shown, in order (a slow one may be shown for several refreshes).
+    class RandomClock final : public Clock {
+    public:
+        explicit RandomClock(unsigned seed) : random(seed) {}
+        std::int64_t now_ns() override { return now += std::uniform_int_distribution<int>(0, 3'000)(random); }
+        void sleep_until_ns(std::int64_t deadline) override {
+            const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+            const std::int64_t t = kind < 3   ? deadline - std::uniform_int_distribution<int>(0, 400'000)(random)
+                                   : kind < 8 ? deadline + std::uniform_int_distribution<int>(0, 300'000)(random)
+                                              : deadline + std::uniform_int_distribution<int>(0, 40'000'000)(random);
+            now = std::max(now, t);
+        }
+        std::mt19937 random;
+        std::int64_t now = 1'000'000;
+    };
+    struct Frames : Monitor {
+        std::vector<int> shown;  // each new picture once
+        void mode_changed(const VirtualVga&) override {}
+        void scan_out(const VirtualVga& vga) override {
+            if (shown.empty() || shown.back() != vga.window()[0]) shown.push_back(vga.window()[0]);
+        }
+    };
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        RandomClock clock(seed);
+        Frames monitor;
+        VirtualVga vga(clock);
+        vga.attach(&monitor);
+        set_video_mode(vga, VirtualVga::MODE_13H);
+        Frame f{};
+        for (int frame = 1; frame <= 200; ++frame) {
+            clock.now += std::uniform_int_distribution<int>(0, frame == 1 ? 50'000'000 : 2'000'000)(clock.random);
+            wait_retrace(vga);
+            f.fill(static_cast<std::uint8_t>(frame));
+            present_frame(vga, f);
+        }
+        clock.now += 20'000'000;
+        wait_retrace(vga);
+        ASSERT_EQ(monitor.shown.size(), 201u) << "seed " << seed;
+        for (int i = 0; i < 201; ++i) ASSERT_EQ(monitor.shown[static_cast<std::size_t>(i)], i) << "seed " << seed;
+    }
 }
 
 TEST(WaitRetrace, AFrameThatOverrunsWaitsForTheFollowingRetrace) {

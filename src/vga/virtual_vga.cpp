@@ -13,7 +13,7 @@ void VirtualVga::int10h(std::uint16_t ax) {
     if (function != 0x00) return;  // only "set video mode" is modelled
     // The refresh under way when the mode changes is still shown, so a frame
     // presented just before the switch back to text is seen whole.
-    scan_out_once_per_refresh();
+    scan_out_once_per_refresh(status_sample_ns_ ? std::max(seen_now_ns(), *status_sample_ns_) : seen_now_ns());
     mode_ = static_cast<std::uint8_t>(ax & 0x7F);
     if (!(ax & 0x80)) window_.fill(0);  // AL bit 7 keeps display memory
     dac_.fill(0);
@@ -56,13 +56,9 @@ std::int64_t VirtualVga::seen_now_ns() {
     return last_read_ns_ ? std::max(now, *last_read_ns_) : now;
 }
 
-void VirtualVga::scan_out_once_per_refresh() {
-    // The refresh the program is in: the frame it presented after reading
-    // a retrace is that refresh's, also when the sleep ended a little early.
-    std::int64_t t = seen_now_ns();
-    if (status_sample_ns_) t = std::max(t, *status_sample_ns_);
-    const std::int64_t refresh = retrace_timing::refresh_at_ns(t);
-    if (monitor_ && mode_ == MODE_13H && refresh != last_scanned_refresh_) {
+void VirtualVga::scan_out_once_per_refresh(std::int64_t t_ns) {
+    const std::int64_t refresh = retrace_timing::refresh_at_ns(t_ns);
+    if (monitor_ && mode_ == MODE_13H && refresh > last_scanned_refresh_) {
         last_scanned_refresh_ = refresh;
         monitor_->scan_out(*this);
     }
@@ -81,7 +77,6 @@ void VirtualVga::scan_out_missed_refresh(std::int64_t t) {
 }
 
 bool VirtualVga::idle() {
-    scan_out_once_per_refresh();
     // The status is due to change after the moment the program last saw it:
     // its last read, or a sample still pending from a previous idle. Not
     // "now": time spent since (a late wake-up, a slow scan-out) must not
@@ -89,6 +84,10 @@ bool VirtualVga::idle() {
     const std::int64_t seen = status_sample_ns_ ? *status_sample_ns_
                               : last_read_ns_   ? *last_read_ns_
                                                 : clock_.now_ns();
+    // The refresh scanned out is the one of that moment too: if "now" has
+    // already passed the next retrace, that refresh is still to come for the
+    // program, which will present its frame there after reading the retrace.
+    scan_out_once_per_refresh(seen);
     const std::int64_t deadline = retrace_timing::next_status_change_ns(seen);
     clock_.sleep_until_ns(deadline);
     status_sample_ns_ = deadline;

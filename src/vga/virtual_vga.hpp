@@ -60,7 +60,7 @@ public:
     Clock& clock() { return clock_; }
 
 private:
-    void scan_out_once_per_refresh();
+    void scan_out_once_per_refresh(std::int64_t t_ns);
     void scan_out_missed_refresh(std::int64_t t_ns);
     // Now, as the program sees it: never before a status it has read. A
     // sleep may end a little before its deadline (a browser's timers and
