@@ -152,6 +152,19 @@ TEST(WaitRetrace, ASlowScanOutDoesNotHideTheEndOfThePulse) {
     }
 }
 
+// The frame number (the first byte) of each picture scanned out; with
+// `changes_only`, a picture shown for several refreshes is counted once.
+struct ShownFrames : Monitor {
+    explicit ShownFrames(bool changes_only = false) : changes_only(changes_only) {}
+    void mode_changed(const VirtualVga&) override {}
+    void scan_out(const VirtualVga& vga) override {
+        const int frame = vga.window()[0];
+        if (!changes_only || shown.empty() || shown.back() != frame) shown.push_back(frame);
+    }
+    bool changes_only;
+    std::vector<int> shown;
+};
+
 TEST(Monitor, SeesEveryFrameWhenWakeUpsComeEarly) {
     // A browser's timers and its coarse clock can end a sleep a little
     // before the retrace the program then reads as begun: the frame it
@@ -165,11 +178,7 @@ TEST(Monitor, SeesEveryFrameWhenWakeUpsComeEarly) {
     private:
         std::int64_t now_ = 0;
     } clock;
-    struct Frames : Monitor {
-        std::vector<int> shown;
-        void mode_changed(const VirtualVga&) override {}
-        void scan_out(const VirtualVga& vga) override { shown.push_back(vga.window()[0]); }
-    } monitor;
+    ShownFrames monitor;
     VirtualVga vga(clock);
     vga.attach(&monitor);
     set_video_mode(vga, VirtualVga::MODE_13H);
@@ -203,14 +212,9 @@ TEST(Monitor, SeesEveryFrameWhenTheWaitBeginsJustBeforeARetrace) {
     private:
         std::int64_t now_ = 0;
     };
-    struct Frames : Monitor {
-        std::vector<int> shown;
-        void mode_changed(const VirtualVga&) override {}
-        void scan_out(const VirtualVga& vga) override { shown.push_back(vga.window()[0]); }
-    };
     for (const std::int64_t before_ns : {3'000, 5'000, 7'000, 1'000'000}) {
         TickingClock clock;
-        Frames monitor;
+        ShownFrames monitor;
         VirtualVga vga(clock);
         vga.attach(&monitor);
         set_video_mode(vga, VirtualVga::MODE_13H);
@@ -247,16 +251,9 @@ TEST(Monitor, SeesEveryFrameInOrderWhateverTheClock) {
         std::mt19937 random;
         std::int64_t now = 1'000'000;
     };
-    struct Frames : Monitor {
-        std::vector<int> shown;  // each new picture once
-        void mode_changed(const VirtualVga&) override {}
-        void scan_out(const VirtualVga& vga) override {
-            if (shown.empty() || shown.back() != vga.window()[0]) shown.push_back(vga.window()[0]);
-        }
-    };
     for (unsigned seed = 1; seed <= 300; ++seed) {
         RandomClock clock(seed);
-        Frames monitor;
+        ShownFrames monitor(true);
         VirtualVga vga(clock);
         vga.attach(&monitor);
         set_video_mode(vga, VirtualVga::MODE_13H);
