@@ -374,9 +374,17 @@ struct Rotation {
 // long chain of arithmetic behind a branch that seldom goes the same way
 // twice.
 struct NearColumns {
-    std::uint16_t column[SCREEN_WIDTH];
+    static constexpr int CAPACITY = 1024;  // redone when less than a row's room is left
+    alignas(32) std::int32_t x[CAPACITY];  // c - 160
+    alignas(32) std::int32_t y[CAPACITY];  // r - 100
+    std::int32_t at[CAPACITY];             // r * 320 + c
     int count = 0;
-    void add(int c) { column[count++] = static_cast<std::uint16_t>(c); }
+    int row = 0;  // of the columns added now
+    void add(int c) {
+        x[count] = c - 160;
+        y[count] = row - 100;
+        at[count++] = row * SCREEN_WIDTH + c;
+    }
 };
 
 // The columns whose smaller fraction sum is at most NEAR_KEY.
@@ -441,15 +449,25 @@ void find_near([[maybe_unused]] bool avx2, const Columns& cu, const Columns& cv,
     find_near_columns(cu, cv, ru, rv, near);
 }
 
-// The near columns of row r again, with the reference's float u and v.
-void redo_near(const Rotation& f, const std::uint8_t* src, int r, const NearColumns& near, std::uint8_t* out) {
-    const double y = r - 100;
-    for (int i = 0; i < near.count; ++i) {
-        const double x = near.column[i] - 160;
-        const float u = static_cast<float>(f.zoom * (x * f.ca - y * f.sa));
-        const float v = static_cast<float>(f.zoom * (x * f.sa + y * f.ca));
-        out[near.column[i]] = src[fast_source_offset(u, v)];  // |u|, |v| < 1000
+// The source offsets of the near pixels, with the reference's float u and v
+// (|u|, |v| < 1000 here); a loop the compiler vectorises.
+RINGZOOM_VECTOR_CLONES
+void near_offsets(Rotation f, const std::int32_t* __restrict x, const std::int32_t* __restrict y, int count,
+                  std::int32_t* __restrict offset) {
+    for (int i = 0; i < count; ++i) {
+        const double px = x[i], py = y[i];
+        const float u = static_cast<float>(f.zoom * (px * f.ca - py * f.sa));
+        const float v = static_cast<float>(f.zoom * (px * f.sa + py * f.ca));
+        offset[i] = fast_source_offset(u, v);
     }
+}
+
+// The near pixels found so far again.
+void redo_near(const Rotation& f, const std::uint8_t* src, NearColumns& near, std::uint8_t* dst) {
+    alignas(32) std::int32_t offset[NearColumns::CAPACITY];
+    near_offsets(f, near.x, near.y, near.count, offset);
+    for (int i = 0; i < near.count; ++i) dst[near.at[i]] = src[offset[i]];
+    near.count = 0;
 }
 
 }  // namespace
@@ -469,6 +487,7 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
     fill_columns(cv, b, SCREEN_HEIGHT);
     const FractionSet fractions_u(cu), fractions_v(cv);
     const bool avx2 = use_avx2_kernels();
+    NearColumns near;
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const double y = r - 100;
         const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
@@ -478,10 +497,11 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
         rotozoom_row(avx2, src.data(), cu, cv, ru, rv, nu, nv, out);
         if (!fractions_u.any_near(ru.fraction) && !fractions_v.any_near(rv.fraction)) continue;
-        NearColumns near;
+        near.row = r;
         find_near(avx2, cu, cv, ru, rv, near);
-        redo_near(f, src.data(), r, near, out);
+        if (near.count > NearColumns::CAPACITY - SCREEN_WIDTH) redo_near(f, src.data(), near, dst.data());
     }
+    redo_near(f, src.data(), near, dst.data());  // after the rows: they are written whole first
     return true;
 }
 
