@@ -369,10 +369,10 @@ struct Rotation {
     double ca, sa, zoom;
 };
 
-// The columns of a row too near an integer on some axis, found first and
-// redone after in one straight loop: redoing each as it is found puts its
-// long chain of arithmetic behind a branch that seldom goes the same way
-// twice.
+// The pixels too near an integer on some axis, gathered row by row and
+// redone together once the rows are written: redoing each as it is found
+// puts its long chain of arithmetic behind a branch that seldom goes the
+// same way twice, and together their offsets are one vectorised loop.
 struct NearColumns {
     static constexpr int CAPACITY = 1024;  // redone when less than a row's room is left
     alignas(32) std::int32_t x[CAPACITY];  // c - 160
