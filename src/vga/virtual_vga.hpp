@@ -60,8 +60,8 @@ public:
     Clock& clock() { return clock_; }
 
 private:
-    void scan_out_once_per_refresh(std::int64_t t_ns);
-    void scan_out_missed_refresh(std::int64_t t_ns);
+    // Shows refresh n on the monitor, once, if it is later than the last shown.
+    void scan_out(std::int64_t refresh);
     // Now, as the program sees it: never before a status it has read. A
     // sleep may end a little before its deadline (a browser's timers and
     // coarse clock), yet the status was read as of the deadline; time read
