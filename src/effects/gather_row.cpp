@@ -45,11 +45,12 @@ void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8
 
 #else
 
+#ifdef __wasm_simd128__
 namespace {
 
 // In WebAssembly: eight bytes put together in a 64-bit word and stored at
 // once, rather than eight byte stores.
-[[maybe_unused]] void gather_row_words(const std::uint8_t* __restrict src, const std::uint16_t* __restrict offset,
+void gather_row_words(const std::uint8_t* __restrict src, const std::uint16_t* __restrict offset,
                                        std::uint8_t* __restrict out) {
     for (int c = 0; c < SCREEN_WIDTH; c += 8) {
         std::uint64_t four[2];
@@ -62,6 +63,7 @@ namespace {
 }
 
 }  // namespace
+#endif
 
 void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out) {
 #ifdef __wasm_simd128__

@@ -317,18 +317,29 @@ inline int next_change(Span nu, Span nv, int c) {
 }
 #endif
 
+// The row kernels of a frame, chosen once for it.
+enum class RowKernel { portable, avx2, simd128 };
+
+RowKernel row_kernel() {
+    if (use_avx2_kernels()) return RowKernel::avx2;
+#ifdef __wasm_simd128__
+    if (use_simd128_kernels()) return RowKernel::simd128;
+#endif
+    return RowKernel::portable;
+}
+
 // One row of the frame.
-void rotozoom_row([[maybe_unused]] bool avx2, const std::uint8_t* src, const Columns& cu, const Columns& cv,
-                  const RowTerm& ru, const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
+void rotozoom_row(RowKernel kernel, const std::uint8_t* src, const Columns& cu, const Columns& cv, const RowTerm& ru,
+                  const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
 #ifdef RINGZOOM_X86_KERNELS
-    if (avx2) {
+    if (kernel == RowKernel::avx2) {
         rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
         return;
     }
 #endif
     alignas(32) std::uint16_t offset[SCREEN_WIDTH];
 #ifdef __wasm_simd128__
-    if (use_simd128_kernels()) {
+    if (kernel == RowKernel::simd128) {
         row_offsets_wasm(cu, cv, ru, rv, nu, nv, offset);
         gather_row(src, offset, out);
         return;
@@ -373,7 +384,7 @@ struct Rotation {
 // redone together once the rows are written: redoing each as it is found
 // puts its long chain of arithmetic behind a branch that seldom goes the
 // same way twice, and together their offsets are one vectorised loop.
-struct NearColumns {
+struct NearPixels {
     static constexpr int CAPACITY = 1024;  // redone when less than a row's room is left
     alignas(32) std::int32_t x[CAPACITY];  // c - 160
     alignas(32) std::int32_t y[CAPACITY];  // r - 100
@@ -387,10 +398,10 @@ struct NearColumns {
     }
 };
 
-// The columns whose smaller fraction sum is at most NEAR_KEY.
+// The row's pixels whose smaller fraction sum is at most NEAR_KEY.
 RINGZOOM_VECTOR_CLONES
 void find_near_columns(const Columns& cu, const Columns& cv, const RowTerm& ru_term, const RowTerm& rv_term,
-                       NearColumns& near) {
+                       NearPixels& near) {
     const RowLanes ru(ru_term, Span{0, 0}), rv(rv_term, Span{0, 0});
     for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += LANES) {
         const Lanes keys = fraction_keys(cu, cv, ru, rv, c0);
@@ -405,7 +416,7 @@ void find_near_columns(const Columns& cu, const Columns& cv, const RowTerm& ru_t
 // The same with AVX2, the lanes from a byte mask (two bits a lane).
 __attribute__((target("avx2"))) void find_near_columns_avx2(const Columns& cu, const Columns& cv,
                                                             const RowTerm& ru, const RowTerm& rv,
-                                                            NearColumns& near) {
+                                                            NearPixels& near) {
     const __m256i fu = _mm256_set1_epi16(static_cast<std::int16_t>(ru.fraction));
     const __m256i fv = _mm256_set1_epi16(static_cast<std::int16_t>(rv.fraction));
     const __m256i near_key = _mm256_set1_epi16(NEAR_KEY);
@@ -425,7 +436,7 @@ __attribute__((target("avx2"))) void find_near_columns_avx2(const Columns& cu, c
 // The same with WebAssembly SIMD, eight columns a vector, the lanes from a
 // bit mask.
 [[gnu::noinline]] void find_near_columns_wasm(const Columns& cu, const Columns& cv, const RowTerm& ru,
-                                              const RowTerm& rv, NearColumns& near) {
+                                              const RowTerm& rv, NearPixels& near) {
     const v128_t fu = wasm_i16x8_splat(static_cast<std::int16_t>(ru.fraction));
     const v128_t fv = wasm_i16x8_splat(static_cast<std::int16_t>(rv.fraction));
     const v128_t near_key = wasm_i16x8_splat(NEAR_KEY);
@@ -438,13 +449,13 @@ __attribute__((target("avx2"))) void find_near_columns_avx2(const Columns& cu, c
 }
 #endif
 
-void find_near([[maybe_unused]] bool avx2, const Columns& cu, const Columns& cv, const RowTerm& ru,
-               const RowTerm& rv, NearColumns& near) {
+void find_near(RowKernel kernel, const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv,
+               NearPixels& near) {
 #ifdef RINGZOOM_X86_KERNELS
-    if (avx2) return find_near_columns_avx2(cu, cv, ru, rv, near);
+    if (kernel == RowKernel::avx2) return find_near_columns_avx2(cu, cv, ru, rv, near);
 #endif
 #ifdef __wasm_simd128__
-    if (use_simd128_kernels()) return find_near_columns_wasm(cu, cv, ru, rv, near);
+    if (kernel == RowKernel::simd128) return find_near_columns_wasm(cu, cv, ru, rv, near);
 #endif
     find_near_columns(cu, cv, ru, rv, near);
 }
@@ -463,8 +474,8 @@ void near_offsets(Rotation f, const std::int32_t* __restrict x, const std::int32
 }
 
 // The near pixels found so far again.
-void redo_near(const Rotation& f, const std::uint8_t* src, NearColumns& near, std::uint8_t* dst) {
-    alignas(32) std::int32_t offset[NearColumns::CAPACITY];
+void redo_near(const Rotation& f, const std::uint8_t* src, NearPixels& near, std::uint8_t* dst) {
+    alignas(32) std::int32_t offset[NearPixels::CAPACITY];
     near_offsets(f, near.x, near.y, near.count, offset);
     for (int i = 0; i < near.count; ++i) dst[near.at[i]] = src[offset[i]];
     near.count = 0;
@@ -486,8 +497,8 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
     fill_columns(cu, a, SCREEN_WIDTH);
     fill_columns(cv, b, SCREEN_HEIGHT);
     const FractionSet fractions_u(cu), fractions_v(cv);
-    const bool avx2 = use_avx2_kernels();
-    NearColumns near;
+    const RowKernel kernel = row_kernel();
+    NearPixels near;
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const double y = r - 100;
         const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
@@ -495,11 +506,11 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         const RowTerm ru = row_term<SCREEN_WIDTH>(u_row), rv = row_term<SCREEN_HEIGHT>(v_row);
         const Span nu = negative_span(a, inverse_a, u_row), nv = negative_span(b, inverse_b, v_row);
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
-        rotozoom_row(avx2, src.data(), cu, cv, ru, rv, nu, nv, out);
+        rotozoom_row(kernel, src.data(), cu, cv, ru, rv, nu, nv, out);
         if (!fractions_u.any_near(ru.fraction) && !fractions_v.any_near(rv.fraction)) continue;
         near.row = r;
-        find_near(avx2, cu, cv, ru, rv, near);
-        if (near.count > NearColumns::CAPACITY - SCREEN_WIDTH) redo_near(f, src.data(), near, dst.data());
+        find_near(kernel, cu, cv, ru, rv, near);
+        if (near.count > NearPixels::CAPACITY - SCREEN_WIDTH) redo_near(f, src.data(), near, dst.data());
     }
     redo_near(f, src.data(), near, dst.data());  // after the rows: they are written whole first
     return true;
