@@ -5,10 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/blend.hpp"
 #include "driver/motion.hpp"
+#include "effects/kernel_choice.hpp"
 #include "effects/rings.hpp"
 #include "effects/rotozoom.hpp"
 #include "vga/display.hpp"
@@ -79,5 +81,17 @@ private:
     VirtualVga vga_;
     float phase_ = 0.0f;
 };
+
+// --kernels=NAME (avx512, avx2, sse41 or portable): runs at most that set.
+// Returns why it cannot, or an empty string once chosen.
+inline std::string choose_kernels_named(const std::string& name) {
+    for (const KernelChoice c : {KernelChoice::avx512, KernelChoice::avx2, KernelChoice::sse41, KernelChoice::portable}) {
+        if (name != kernel_choice_name(c)) continue;
+        if (!kernels_available(c)) return "this processor has no " + name;
+        choose_kernels(c);
+        return "";
+    }
+    return "--kernels=" + name + ": not avx512, avx2, sse41 or portable";
+}
 
 }  // namespace ringzoom::bench

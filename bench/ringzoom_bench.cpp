@@ -240,19 +240,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--kernels=", 0) != 0) continue;
-        const std::string name = arg.substr(10);
-        bool known = false;
-        for (const KernelChoice c : {KernelChoice::avx512, KernelChoice::avx2, KernelChoice::sse41, KernelChoice::portable}) {
-            if (name != kernel_choice_name(c)) continue;
-            if (!kernels_available(c)) {
-                std::fprintf(stderr, "ringzoom-bench: this processor has no %s\n", name.c_str());
-                return 2;
-            }
-            choose_kernels(c);
-            known = true;
-        }
-        if (!known) {
-            std::fprintf(stderr, "ringzoom-bench: --kernels=%s: not avx512, avx2, sse41 or portable\n", name.c_str());
+        if (const std::string problem = choose_kernels_named(arg.substr(10)); !problem.empty()) {
+            std::fprintf(stderr, "ringzoom-bench: %s\n", problem.c_str());
             return 2;
         }
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];

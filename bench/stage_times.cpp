@@ -52,15 +52,8 @@ int main(int argc, char** argv) {
             if (*end != '\0' || n < 1 || n > 100000) return usage("--rounds takes 1 to 100000");
             rounds = static_cast<int>(n);
         } else if (arg.rfind("--kernels=", 0) == 0) {
-            const std::string name = arg.substr(10);
-            bool known = false;
-            for (const KernelChoice c : {KernelChoice::avx512, KernelChoice::avx2, KernelChoice::sse41, KernelChoice::portable}) {
-                if (name != kernel_choice_name(c)) continue;
-                if (!kernels_available(c)) return usage(("this processor has no " + name).c_str());
-                choose_kernels(c);
-                known = true;
-            }
-            if (!known) return usage(("--kernels=" + name + ": not avx512, avx2, sse41 or portable").c_str());
+            if (const std::string problem = choose_kernels_named(arg.substr(10)); !problem.empty())
+                return usage(problem.c_str());
         } else {
             return usage(("unknown argument " + arg).c_str());
         }

@@ -41,38 +41,19 @@ function native() {
 // The WebAssembly build under Node: the module's own script, given the
 // .wasm's bytes (its fetch of a file path does not work in Node).
 function inNode() {
-  let result;
-  const Module = { wasmBinary: readFileSync(TOOL_WASM), arguments: [`--rounds=${ROUNDS}`],
-                   print: (line) => { if (line.startsWith("{")) result = JSON.parse(line); } };
-  const context = vm.createContext({ Module, process, require: createRequire(TOOL_JS), __dirname: wasmDir,
-                                     console, performance, WebAssembly, setTimeout, TextDecoder });
-  vm.runInContext(readFileSync(TOOL_JS, "utf8"), context);
-  return new Promise((resolve, reject) => {
-    const start = Date.now();
-    (function wait() {
-      if (result) return resolve(result);
-      if (Date.now() - start > 120000) return reject(new Error("no result from the WebAssembly build in Node"));
-      setTimeout(wait, 20);
-    })();
+  return new Promise((resolve) => {
+    const Module = { wasmBinary: readFileSync(TOOL_WASM), arguments: [`--rounds=${ROUNDS}`],
+                     print: (line) => { if (line.startsWith("{")) resolve(JSON.parse(line)); } };
+    const context = vm.createContext({ Module, process, require: createRequire(TOOL_JS), __dirname: wasmDir,
+                                       console, performance, WebAssembly, setTimeout, TextDecoder });
+    vm.runInContext(readFileSync(TOOL_JS, "utf8"), context);
   });
 }
 
+// Cross-origin isolated, so that the page's clock is the fine one.
 const site = await serveFolder(wasmDir, {
   extra: { "stage-times.html": PAGE },
-  answer(name, res) {
-    const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm" };
-    const file = name === "stage-times.html" ? null : path.join(wasmDir, path.basename(name));
-    let body;
-    try {
-      body = file ? readFileSync(file) : PAGE;
-    } catch {
-      return false;
-    }
-    res.writeHead(200, { "Content-Type": types[path.extname(name)] || "application/octet-stream",
-                         "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" });
-    res.end(body);
-    return true;
-  },
+  headers: { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" },
 });
 const browser = await launch({ headless: true });
 async function inChromium() {

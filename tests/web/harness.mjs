@@ -36,8 +36,8 @@ export function launch(options = {}) {
 
 // Serves `dir` under `prefix`. `answer(name, response)` may answer a file
 // itself (return true): a test breaks the page that way. `extra` maps more
-// names to bodies of their own.
-export async function serveFolder(dir, { prefix = "/", answer = () => false, extra = {} } = {}) {
+// names to bodies of their own; `headers` go with every file served.
+export async function serveFolder(dir, { prefix = "/", answer = () => false, extra = {}, headers = {} } = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, "http://localhost");
@@ -51,7 +51,7 @@ export async function serveFolder(dir, { prefix = "/", answer = () => false, ext
     try {
       const body = name in extra ? extra[name] : await readFile(path.join(dir, path.basename(name)));
       res.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "application/octet-stream",
-                           "Cache-Control": "no-cache" }).end(body);
+                           "Cache-Control": "no-cache", ...headers }).end(body);
     } catch {
       res.writeHead(404).end();
     }
