@@ -81,6 +81,14 @@ class FakeTerminal:
         self.answered = 0
         self.seen = 0  # bytes of self.out looked at for requests
 
+    def pump_until_images(self, count=1, seconds=15):
+        """Reads until `count` whole images have come, so that the program is
+        in its frame loop (its keys and signals its own: a Ctrl-Z or Ctrl-C
+        typed while it still starts is the kernel's), or for `seconds`."""
+        deadline = time.monotonic() + seconds
+        while len(images_in(self.out)) < count and time.monotonic() < deadline:
+            self.pump(0.1)
+
     def pump(self, seconds):
         """Reads for `seconds`, answering each request once it is read (and,
         for the status, once the image before it is 'drawn')."""
@@ -201,7 +209,7 @@ def check_exits(binary):
                                             ("SIGTERM", None, signal.SIGTERM, 0),
                                             ("SIGHUP", None, signal.SIGHUP, -signal.SIGHUP)):
         term = FakeTerminal(binary, ["--terminal"])
-        term.pump(1.0)
+        term.pump_until_images()
         got = term.end(key, signal_number)
         tail = term.out[term.out.rfind(b"\033[5n"):]
         if got != status:
@@ -232,7 +240,7 @@ def check_suspend(binary):
     at once, and the images go on. (Stopping under a shell is tested with
     cells in tmux.)"""
     term = FakeTerminal(binary, ["--terminal"])
-    term.pump(1.0)
+    term.pump_until_images()
     before = len(term.out)
     os.write(term.master, b"\032")
     marks = (-1, -1, -1)
