@@ -21,6 +21,7 @@ Then:
 Without a window manager Wine waits a second for each hidden window to be
 withdrawn, so the end can take a few seconds here.
 """
+import contextlib
 import os
 import re
 import shutil
@@ -57,6 +58,25 @@ def make_prefix(env):
     subprocess.run(["wineserver", "-w"], env=env, timeout=300)
     if r.returncode != 0:
         fail(f"wineboot failed ({r.returncode}): {r.stderr.decode(errors='replace')[-500:]}")
+
+
+@contextlib.contextmanager
+def one_server(env):
+    """One wineserver, kept for a run of Windows programs. Started on demand,
+    Wine's server ends with the last program and the next one boots a new
+    session (services, devices) while the old one is still going away: once
+    in a while the new program then ended at once, status 1, nothing printed.
+    One server keeps one session for all of them."""
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60, **quiet)
+    # The session's own programs start with the first program and keep its
+    # standard handles: that one must be given none that a test reads.
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, check=True, timeout=120, **quiet)
+    try:
+        yield
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=env, capture_output=True, timeout=60)
 
 
 def check_frame_hashes(exe_dir, native_tool, env):
@@ -241,14 +261,15 @@ def main():
     env = wine_env(work)
     try:
         make_prefix(env)
-        check_frame_hashes(exe_dir, native_tool, env)
-        check_options(exe, env, version)
+        with one_server(env):
+            check_frame_hashes(exe_dir, native_tool, env)
+            check_options(exe, env, version)
         with Xvfb(size="1920x1080x24") as xvfb:
             display_env = dict(env, DISPLAY=xvfb.display)
             palette = set(palette_rgb())
-            check_window(exe, display_env, palette)
-            check_scale_one(exe, display_env, capture_tool, work)
-            subprocess.run(["wineserver", "-k"], env=display_env, capture_output=True)
+            with one_server(display_env):  # its desktop on this display
+                check_window(exe, display_env, palette)
+                check_scale_one(exe, display_env, capture_tool, work)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
