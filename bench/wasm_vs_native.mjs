@@ -1,4 +1,4 @@
-// WebAssembly against native, per frame, side by side (make bench-web):
+// WebAssembly against native, per frame, side by side (make bench-wasm):
 //
 //   node bench/wasm_vs_native.mjs NATIVE_TOOL WASM_DIR [TURNS] [ROUNDS]
 //

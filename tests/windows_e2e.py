@@ -63,9 +63,9 @@ def make_prefix(env):
 @contextlib.contextmanager
 def one_server(env):
     """One wineserver, kept for a run of Windows programs. Started on demand,
-    Wine's server ends with the last program and the next one boots a new
-    session (services, devices) while the old one is still going away: once
-    in a while the new program then ended at once, status 1, nothing printed.
+    Wine's server ends with each last program, and the next one boots a new
+    session (services, devices), at times while the old one is still going
+    away; one such run saw a program end at once, status 1, nothing printed.
     One server keeps one session for all of them."""
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60, **quiet)
