@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "effects/kernel_choice.hpp"
 
@@ -40,6 +41,39 @@ __attribute__((target("sse4.1"))) inline __m128i gather_eight(const std::uint8_t
 __attribute__((target("sse4.1"))) inline __m128i gather_sixteen(const std::uint8_t* src, std::uint64_t q0,
                                                                 std::uint64_t q1, std::uint64_t q2, std::uint64_t q3) {
     return _mm_unpacklo_epi64(gather_eight(src, q0, q1), gather_eight(src, q2, q3));
+}
+
+// The same with BMI1's bit-field extract: one instruction for each middle
+// offset of a word, where a shift and a zero extension take two and a copy.
+__attribute__((target("sse4.1,bmi"))) inline __m128i gather_eight_bmi(const std::uint8_t* src, std::uint64_t first,
+                                                                     std::uint64_t second) {
+    constexpr unsigned BITS_16_TO_31 = 16 | 16 << 8, BITS_32_TO_47 = 32 | 16 << 8;
+    __m128i bytes = _mm_cvtsi32_si128(src[first & 0xFFFF]);
+    bytes = _mm_insert_epi8(bytes, src[__bextr_u64(first, BITS_16_TO_31)], 1);
+    bytes = _mm_insert_epi8(bytes, src[__bextr_u64(first, BITS_32_TO_47)], 2);
+    bytes = _mm_insert_epi8(bytes, src[first >> 48], 3);
+    bytes = _mm_insert_epi8(bytes, src[second & 0xFFFF], 4);
+    bytes = _mm_insert_epi8(bytes, src[__bextr_u64(second, BITS_16_TO_31)], 5);
+    bytes = _mm_insert_epi8(bytes, src[__bextr_u64(second, BITS_32_TO_47)], 6);
+    bytes = _mm_insert_epi8(bytes, src[second >> 48], 7);
+    return bytes;
+}
+
+__attribute__((target("sse4.1,bmi"))) inline __m128i gather_sixteen_bmi(const std::uint8_t* src, std::uint64_t q0,
+                                                                       std::uint64_t q1, std::uint64_t q2,
+                                                                       std::uint64_t q3) {
+    return _mm_unpacklo_epi64(gather_eight_bmi(src, q0, q1), gather_eight_bmi(src, q2, q3));
+}
+
+// A row with gather_sixteen_bmi, for the kernels that have BMI1.
+__attribute__((target("sse4.1,bmi"))) inline void gather_row_bmi(const std::uint8_t* __restrict src,
+                                                                 const std::uint16_t* __restrict offset,
+                                                                 std::uint8_t* __restrict out) {
+    for (int c = 0; c < 320; c += 16) {
+        std::uint64_t q[4];
+        std::memcpy(q, offset + c, sizeof q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), gather_sixteen_bmi(src, q[0], q[1], q[2], q[3]));
+    }
 }
 
 #endif

@@ -13,8 +13,11 @@ struct Cpu {
     bool avx512, avx2, sse41;
     Cpu() {
         __builtin_cpu_init();
-        avx512 = __builtin_cpu_supports("avx512f");
-        avx2 = __builtin_cpu_supports("avx2");
+        // The AVX2 and AVX-512 kernels also use BMI1 (every such processor
+        // has it), and the AVX-512 ones the 16-bit lanes of AVX-512BW.
+        const bool bmi = __builtin_cpu_supports("bmi");
+        avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && bmi;
+        avx2 = __builtin_cpu_supports("avx2") && bmi;
         sse41 = __builtin_cpu_supports("sse4.1");
     }
 };

@@ -172,30 +172,32 @@ __attribute__((target("avx2"))) std::uint32_t ring_row_avx2(std::uint8_t* __rest
     return untrusted;
 }
 
-// The same with 16 lanes, and VPMOVUSDB packing each to a byte at once (the
-// unsigned saturation that the packs give, 256 to 255, for pixels redone).
+// The same with 16 lanes and fewer operations a pixel. The sum takes 384
+// plus 2 units, so w's bits already hold the shifted field: within [256, 512)
+// adding whole float steps rounds the same, and a w pushed to 512 or just
+// past it has a field of 0 or 1, so its chunk is redone as before. The
+// field's bits above 3 are tested at once into a lane mask, and each pixel
+// is the low byte of the bits above the field (256.0f has none there).
 // (GCC 12's AVX-512 header warns of its own undefined vectors: not ours.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 __attribute__((target("avx512f"))) std::uint32_t ring_row_avx512(std::uint8_t* __restrict out,
                                                                 const float* __restrict s128_row,
                                                                 const float* __restrict q_row) {
-    const __m512 offset = _mm512_set1_ps(384.0f);
-    const __m512i base = _mm512_set1_epi32(static_cast<int>(W_BASE - 2));
-    const __m512i fraction_mask = _mm512_set1_epi32(0x7FFF);
-    const __m512i untrusted_below = _mm512_set1_epi32(NEAR_FRACTION + 1);
+    static_assert((W_BASE & 0x7FFF) == 0 && ((W_BASE >> 15) & 0xFF) == 0);
+    const __m512 offset = _mm512_set1_ps(384.0f + 2 * 0x1p-15f);
+    const __m512i trusted_bits = _mm512_set1_epi32(0x7FFF & ~NEAR_FRACTION);
     std::uint32_t untrusted = 0;
     for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
-        __m512i nearest = fraction_mask;
+        __mmask16 near = 0;
         for (int k = 0; k < 2; ++k) {
             const int c = chunk * CHUNK + 16 * k;
-            const __m512 w = _mm512_add_ps(_mm512_mul_ps(_mm512_loadu_ps(s128_row + c), _mm512_loadu_ps(q_row + c)),
-                                           offset);
-            const __m512i shifted = _mm512_sub_epi32(_mm512_castps_si512(w), base);
-            nearest = _mm512_min_epi32(nearest, _mm512_and_si512(shifted, fraction_mask));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm512_cvtusepi32_epi8(_mm512_srli_epi32(shifted, 15)));
+            const __m512i w = _mm512_castps_si512(
+                _mm512_add_ps(_mm512_mul_ps(_mm512_loadu_ps(s128_row + c), _mm512_loadu_ps(q_row + c)), offset));
+            near |= _mm512_testn_epi32_mask(w, trusted_bits);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm512_cvtepi32_epi8(_mm512_srli_epi32(w, 15)));
         }
-        untrusted |= static_cast<std::uint32_t>(_mm512_cmplt_epi32_mask(nearest, untrusted_below) != 0) << chunk;
+        untrusted |= static_cast<std::uint32_t>(near != 0) << chunk;
     }
     return untrusted;
 }

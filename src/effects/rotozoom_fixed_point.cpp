@@ -230,22 +230,70 @@ void row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru, const 
 }
 
 #ifdef RINGZOOM_X86_KERNELS
-// With AVX2, each block's bytes are gathered as soon as its offsets are
-// known, straight from the vector register: no offsets are stored and read
-// back (about an eighth faster here than the two passes).
-struct GatherSink {
-    const std::uint8_t* src;
-    std::uint8_t* out;
-    __attribute__((target("avx2"))) void operator()(int c0, const Lanes& o) const {
-        const Quads q = (Quads)o;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c0), gather_sixteen(src, q[0], q[1], q[2], q[3]));
-    }
-};
-
-__attribute__((target("avx2"))) void rotozoom_row_avx2(const std::uint8_t* src, const Columns& cu, const Columns& cv,
+// With AVX2 and AVX-512 a row's offsets are stored, then gathered from
+// memory: taken from the vector registers instead, each block's offsets
+// cost a chain of moves and extracts that was slower than the store and the
+// loads (a third slower with AVX-512).
+__attribute__((target("avx2,bmi"))) void rotozoom_row_avx2(const std::uint8_t* src, const Columns& cu, const Columns& cv,
                                                        const RowTerm& ru, const RowTerm& rv, Span nu, Span nv,
                                                        std::uint8_t* out) {
-    row_blocks(cu, cv, ru, rv, nu, nv, GatherSink{src, out});
+    alignas(32) std::uint16_t offset[SCREEN_WIDTH];
+    row_blocks(cu, cv, ru, rv, nu, nv, OffsetSink{offset});
+    gather_row_bmi(src, offset, out);
+}
+
+// With AVX-512 (BW), 32 columns a vector, the carries and the columns inside
+// a negative span as lane masks: a block takes about half the vector
+// instructions of two AVX2 blocks, and its offsets go to the gather as
+// before, sixteen at a time.
+struct Axis512 {
+    __m512i whole[2], step, carry_key, begin, end;
+    __attribute__((target("avx512f,avx512bw"))) Axis512(const RowTerm& row, Span span)
+        : whole{_mm512_set1_epi16(static_cast<std::int16_t>(row.whole[0])),
+                _mm512_set1_epi16(static_cast<std::int16_t>(row.whole[1]))},
+          step(_mm512_sub_epi16(whole[1], whole[0])),
+          carry_key(_mm512_set1_epi16(row.carry_key)),
+          begin(_mm512_set1_epi16(static_cast<std::int16_t>(span.begin))),
+          end(_mm512_set1_epi16(static_cast<std::int16_t>(span.end))) {}
+};
+
+// The wrapped source positions on one axis for the 32 columns from c0.
+template <int PERIOD>
+LANES_INLINE __attribute__((target("avx512f,avx512bw"))) __m512i axis_wholes_avx512(const Columns& t,
+                                                                                  const Axis512& row, Span span,
+                                                                                  int c0) {
+    constexpr int WIDTH = 32;
+    __m512i sum;
+    if (c0 >= span.begin && c0 + WIDTH <= span.end) {
+        sum = _mm512_add_epi16(_mm512_loadu_si512(t.whole + c0), row.whole[1]);
+    } else {
+        sum = _mm512_add_epi16(_mm512_loadu_si512(t.whole + c0), row.whole[0]);
+        if (c0 + WIDTH > span.begin && c0 < span.end) {  // across the span's edge
+            const __m512i column = _mm512_loadu_si512(COLUMN_INDEX.data() + c0);
+            const __mmask32 inside =
+                _mm512_mask_cmplt_epi16_mask(_mm512_cmpge_epi16_mask(column, row.begin), column, row.end);
+            sum = _mm512_mask_add_epi16(sum, inside, sum, row.step);
+        }
+    }
+    const __mmask32 carry = _mm512_cmpgt_epi16_mask(row.carry_key, _mm512_loadu_si512(t.carry_key + c0));
+    sum = _mm512_mask_add_epi16(sum, carry, sum, _mm512_set1_epi16(1));  // < 2 * PERIOD
+    return _mm512_min_epu16(sum, _mm512_sub_epi16(sum, _mm512_set1_epi16(PERIOD)));
+}
+
+__attribute__((target("avx512f,avx512bw,bmi"))) void rotozoom_row_avx512(const std::uint8_t* src,
+                                                                        const Columns& cu, const Columns& cv,
+                                                                        const RowTerm& ru_term,
+                                                                        const RowTerm& rv_term, Span nu, Span nv,
+                                                                        std::uint8_t* out) {
+    const Axis512 ru(ru_term, nu), rv(rv_term, nv);
+    alignas(64) std::uint16_t offset[SCREEN_WIDTH];
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += 32) {
+        const __m512i sx = axis_wholes_avx512<SCREEN_WIDTH>(cu, ru, nu, c0);
+        const __m512i sy = axis_wholes_avx512<SCREEN_HEIGHT>(cv, rv, nv, c0);
+        const __m512i offsets = _mm512_add_epi16(_mm512_mullo_epi16(sy, _mm512_set1_epi16(SCREEN_WIDTH)), sx);
+        _mm512_storeu_si512(offset + c0, offsets);
+    }
+    gather_row_bmi(src, offset, out);
 }
 #endif
 
@@ -318,9 +366,10 @@ inline int next_change(Span nu, Span nv, int c) {
 #endif
 
 // The row kernels of a frame, chosen once for it.
-enum class RowKernel { portable, avx2, simd128 };
+enum class RowKernel { portable, avx2, avx512, simd128 };
 
 RowKernel row_kernel() {
+    if (use_avx512_kernels()) return RowKernel::avx512;
     if (use_avx2_kernels()) return RowKernel::avx2;
 #ifdef __wasm_simd128__
     if (use_simd128_kernels()) return RowKernel::simd128;
@@ -332,6 +381,10 @@ RowKernel row_kernel() {
 void rotozoom_row(RowKernel kernel, const std::uint8_t* src, const Columns& cu, const Columns& cv, const RowTerm& ru,
                   const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
 #ifdef RINGZOOM_X86_KERNELS
+    if (kernel == RowKernel::avx512) {
+        rotozoom_row_avx512(src, cu, cv, ru, rv, nu, nv, out);
+        return;
+    }
     if (kernel == RowKernel::avx2) {
         rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
         return;
@@ -452,7 +505,7 @@ __attribute__((target("avx2"))) void find_near_columns_avx2(const Columns& cu, c
 void find_near(RowKernel kernel, const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv,
                NearPixels& near) {
 #ifdef RINGZOOM_X86_KERNELS
-    if (kernel == RowKernel::avx2) return find_near_columns_avx2(cu, cv, ru, rv, near);
+    if (kernel == RowKernel::avx2 || kernel == RowKernel::avx512) return find_near_columns_avx2(cu, cv, ru, rv, near);
 #endif
 #ifdef __wasm_simd128__
     if (kernel == RowKernel::simd128) return find_near_columns_wasm(cu, cv, ru, rv, near);
