@@ -106,13 +106,22 @@ inline std::uint32_t fraction_field(float product) {
     return (float_bits(product + 384.0f) - (W_BASE - 2)) & 0x7FFF;
 }
 
+// The pixels of a row to look at again, a bit each, 32 to a chunk: the
+// kernels mark either every pixel of a chunk that holds one too near an
+// integer to trust (a fraction field of at most NEAR_FRACTION), or just
+// those pixels.
+struct Untrusted {
+    std::uint32_t lanes[SCREEN_WIDTH / CHUNK];
+};
+
+inline std::uint32_t whole_chunk_if(bool near) { return near ? 0xFFFFFFFFu : 0; }
+
 // One row of pixels from one table row of each family, both read forward.
-// Returns a bit for each chunk of 32 pixels that holds a pixel too near an
-// integer to trust (a fraction field of at most NEAR_FRACTION).
+// Returns whether any pixel is marked in `untrusted`.
 RINGZOOM_VECTOR_CLONES
-std::uint32_t ring_row_portable(std::uint8_t* __restrict out, const float* __restrict s128_row,
-                                const float* __restrict q_row) {
-    std::uint32_t untrusted = 0;
+bool ring_row_portable(std::uint8_t* __restrict out, const float* __restrict s128_row,
+                       const float* __restrict q_row, Untrusted& untrusted) {
+    bool any = false;
     for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
         std::uint32_t nearest = 0xFFFFFFFFu;
         for (int i = chunk * CHUNK; i < (chunk + 1) * CHUNK; ++i) {
@@ -121,9 +130,10 @@ std::uint32_t ring_row_portable(std::uint8_t* __restrict out, const float* __res
             const std::uint32_t fraction = shifted & 0x7FFF;
             nearest = fraction < nearest ? fraction : nearest;
         }
-        untrusted |= static_cast<std::uint32_t>(nearest <= NEAR_FRACTION) << chunk;
+        untrusted.lanes[chunk] = whole_chunk_if(nearest <= NEAR_FRACTION);
+        any |= nearest <= NEAR_FRACTION;
     }
-    return untrusted;
+    return any;
 }
 
 // The pixel where 128 s q is too small to move w off 384 (the ring zero
@@ -143,14 +153,13 @@ inline int pixel_on_a_zero_line(float product) {
 // The same with AVX2 intrinsics: the compiler's version masks each lane
 // before packing it to bytes, which the values (0 to 256, and 256 only where
 // the pixel is redone) never need.
-__attribute__((target("avx2"))) std::uint32_t ring_row_avx2(std::uint8_t* __restrict out,
-                                                            const float* __restrict s128_row,
-                                                            const float* __restrict q_row) {
+__attribute__((target("avx2"))) bool ring_row_avx2(std::uint8_t* __restrict out, const float* __restrict s128_row,
+                                                   const float* __restrict q_row, Untrusted& untrusted) {
     const __m256 offset = _mm256_set1_ps(384.0f);
     const __m256i base = _mm256_set1_epi32(static_cast<int>(W_BASE - 2));
     const __m256i fraction_mask = _mm256_set1_epi32(0x7FFF);
     const __m256i untrusted_below = _mm256_set1_epi32(NEAR_FRACTION + 1);
-    std::uint32_t untrusted = 0;
+    bool any = false;
     for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
         __m256i shifted[4], nearest = fraction_mask;
         for (int k = 0; k < 4; ++k) {
@@ -166,40 +175,43 @@ __attribute__((target("avx2"))) std::uint32_t ring_row_avx2(std::uint8_t* __rest
         // The packs work within 128-bit halves: put the four quarters back in order.
         const __m256i bytes = _mm256_permutevar8x32_epi32(words, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + chunk * CHUNK), bytes);
-        const int near = _mm256_movemask_epi8(_mm256_cmpgt_epi32(untrusted_below, nearest));
-        untrusted |= static_cast<std::uint32_t>(near != 0) << chunk;
+        const bool near = _mm256_movemask_epi8(_mm256_cmpgt_epi32(untrusted_below, nearest)) != 0;
+        untrusted.lanes[chunk] = whole_chunk_if(near);
+        any |= near;
     }
-    return untrusted;
+    return any;
 }
 
 // The same with 16 lanes and fewer operations a pixel. The sum takes 384
 // plus 2 units, so w's bits already hold the shifted field: within [256, 512)
 // adding whole float steps rounds the same, and a w pushed to 512 or just
 // past it has a field of 0 or 1, so its chunk is redone as before. The
-// field's bits above 3 are tested at once into a lane mask, and each pixel
-// is the low byte of the bits above the field (256.0f has none there).
+// field's bits above 3 are tested at once into a lane mask, which marks just
+// the pixels to look at again, and each pixel is the low byte of the bits
+// above the field (256.0f has none there).
 // (GCC 12's AVX-512 header warns of its own undefined vectors: not ours.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
-__attribute__((target("avx512f"))) std::uint32_t ring_row_avx512(std::uint8_t* __restrict out,
-                                                                const float* __restrict s128_row,
-                                                                const float* __restrict q_row) {
+__attribute__((target("avx512f"))) bool ring_row_avx512(std::uint8_t* __restrict out,
+                                                       const float* __restrict s128_row,
+                                                       const float* __restrict q_row, Untrusted& untrusted) {
     static_assert((W_BASE & 0x7FFF) == 0 && ((W_BASE >> 15) & 0xFF) == 0);
     const __m512 offset = _mm512_set1_ps(384.0f + 2 * 0x1p-15f);
     const __m512i trusted_bits = _mm512_set1_epi32(0x7FFF & ~NEAR_FRACTION);
-    std::uint32_t untrusted = 0;
+    std::uint32_t any = 0;
     for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
-        __mmask16 near = 0;
+        std::uint32_t near = 0;
         for (int k = 0; k < 2; ++k) {
             const int c = chunk * CHUNK + 16 * k;
             const __m512i w = _mm512_castps_si512(
                 _mm512_add_ps(_mm512_mul_ps(_mm512_loadu_ps(s128_row + c), _mm512_loadu_ps(q_row + c)), offset));
-            near |= _mm512_testn_epi32_mask(w, trusted_bits);
+            near |= static_cast<std::uint32_t>(_mm512_testn_epi32_mask(w, trusted_bits)) << (16 * k);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm512_cvtepi32_epi8(_mm512_srli_epi32(w, 15)));
         }
-        untrusted |= static_cast<std::uint32_t>(near != 0) << chunk;
+        untrusted.lanes[chunk] = near;
+        any |= near;
     }
-    return untrusted;
+    return any != 0;
 }
 #pragma GCC diagnostic pop
 
@@ -209,12 +221,12 @@ __attribute__((target("avx512f"))) std::uint32_t ring_row_avx512(std::uint8_t* _
 // The same with WebAssembly SIMD: the compiler's version moves each group of
 // four pixels to bytes with a shuffle and a store of its own; two
 // saturating narrowings pack sixteen at once (256 to 255, for pixels redone).
-[[gnu::noinline]] std::uint32_t ring_row_wasm(std::uint8_t* __restrict out, const float* __restrict s128_row,
-                                              const float* __restrict q_row) {
+[[gnu::noinline]] bool ring_row_wasm(std::uint8_t* __restrict out, const float* __restrict s128_row,
+                                     const float* __restrict q_row, Untrusted& untrusted) {
     const v128_t offset = wasm_f32x4_splat(384.0f);
     const v128_t base = wasm_i32x4_splat(static_cast<int>(W_BASE - 2));
     const v128_t fraction_mask = wasm_i32x4_splat(0x7FFF);
-    std::uint32_t untrusted = 0;
+    bool any = false;
     for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
         v128_t nearest = fraction_mask;
         for (int half = 0; half < 2; ++half) {
@@ -232,9 +244,10 @@ __attribute__((target("avx512f"))) std::uint32_t ring_row_avx512(std::uint8_t* _
             wasm_v128_store(out + chunk * CHUNK + 16 * half, bytes);
         }
         const bool near = wasm_v128_any_true(wasm_u32x4_le(nearest, wasm_i32x4_splat(NEAR_FRACTION)));
-        untrusted |= static_cast<std::uint32_t>(near) << chunk;
+        untrusted.lanes[chunk] = whole_chunk_if(near);
+        any |= near;
     }
-    return untrusted;
+    return any;
 }
 #endif
 
@@ -249,16 +262,16 @@ RowKernel row_kernel() {
     return RowKernel::portable;
 }
 
-std::uint32_t ring_row([[maybe_unused]] RowKernel kernel, std::uint8_t* out, const float* s128_row,
-                       const float* q_row) {
+bool ring_row([[maybe_unused]] RowKernel kernel, std::uint8_t* out, const float* s128_row, const float* q_row,
+              Untrusted& untrusted) {
 #ifdef RINGZOOM_X86_KERNELS
-    if (kernel == RowKernel::avx512) return ring_row_avx512(out, s128_row, q_row);
-    if (kernel == RowKernel::avx2) return ring_row_avx2(out, s128_row, q_row);
+    if (kernel == RowKernel::avx512) return ring_row_avx512(out, s128_row, q_row, untrusted);
+    if (kernel == RowKernel::avx2) return ring_row_avx2(out, s128_row, q_row, untrusted);
 #endif
 #ifdef __wasm_simd128__
-    if (kernel == RowKernel::simd128) return ring_row_wasm(out, s128_row, q_row);
+    if (kernel == RowKernel::simd128) return ring_row_wasm(out, s128_row, q_row, untrusted);
 #endif
-    return ring_row_portable(out, s128_row, q_row);
+    return ring_row_portable(out, s128_row, q_row, untrusted);
 }
 
 // Where a row starts in each family: pixel c has dx1 = dx1_at_0 - c, dy1,
@@ -267,14 +280,14 @@ struct RowStart {
     int dx1_at_0, dy1, dx2_at_0, dy2;
 };
 
-// Settles each pixel of the marked chunks that ring_row did not trust: those
-// 2 units below an integer from w, zero-line pixels by the sign of the
-// product, the rest (about 4 a frame) with the direct formula.
+// Settles each marked pixel that ring_row did not trust: those 2 units below
+// an integer from w, zero-line pixels by the sign of the product, the rest
+// (about 4 a frame) with the direct formula.
 void redo_untrusted(std::uint8_t* out, const float* s128_row, const float* q_row, RowStart at,
-                    std::uint32_t untrusted) {
-    for (int chunk = 0; untrusted != 0; ++chunk, untrusted >>= 1) {
-        if ((untrusted & 1) == 0) continue;
-        for (int c = chunk * CHUNK; c < (chunk + 1) * CHUNK; ++c) {
+                    const Untrusted& untrusted) {
+    for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
+        for (std::uint32_t lanes = untrusted.lanes[chunk]; lanes != 0; lanes &= lanes - 1) {
+            const int c = chunk * CHUNK + __builtin_ctz(lanes);
             const float approximate = s128_row[c] * q_row[c];
             const std::uint32_t field = fraction_field(approximate);
             if (field > NEAR_FRACTION) continue;
@@ -315,13 +328,14 @@ void render_rings(Frame& out, std::int16_t x1, std::int16_t y1, std::int16_t x2,
         return;
     }
     const RowKernel kernel = row_kernel();
+    Untrusted untrusted;
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         // The sine table is symmetric in dx, so dx1 = dx1_at_0 - c reads as
         // -dx1_at_0 + c: forward, like the cosine row.
         const float* s_row = sines.row(dy1_at_0 - r) - dx1_at_0;
         const float* q_row = cosines.row(dy2_at_0 + r) + dx2_at_0;
         std::uint8_t* row = &out[r * SCREEN_WIDTH];
-        if (const std::uint32_t untrusted = ring_row(kernel, row, s_row, q_row))
+        if (ring_row(kernel, row, s_row, q_row, untrusted))
             redo_untrusted(row, s_row, q_row, RowStart{dx1_at_0, dy1_at_0 - r, dx2_at_0, dy2_at_0 + r}, untrusted);
     }
 }
