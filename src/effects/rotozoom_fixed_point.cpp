@@ -49,20 +49,9 @@ constexpr int NEAR_UNITS = 3;              // at most this far from an integer: 
 constexpr std::uint16_t NEAR_KEY = 2 * NEAR_UNITS;  // fractions are stored NEAR_UNITS ahead
 constexpr double LIMIT = 1000.0;           // |u| and |v| below this: float ulp <= 2^-14
 
-// Round to the nearest integer (ties to even) without a library call; for
-// |t| < 2^51, which the limit keeps far away.
-inline std::int64_t nearest_unit(double t) {
-    constexpr double MAGIC = 0x1.8p52;
-    return static_cast<std::int64_t>((t + MAGIC) - MAGIC);
-}
-
-// value modulo PERIOD source pixels, in [0, PERIOD * ONE), for the values
-// the limit allows (|value| < 2^27).
-template <int PERIOD>
-inline std::uint32_t reduce(std::int64_t value) {
-    constexpr std::uint32_t M = PERIOD * ONE, LIFT = 8 * M;  // LIFT > 2^27
-    return static_cast<std::uint32_t>(value + LIFT) % M;
-}
+// (t + MAGIC) - MAGIC is t rounded to an integer (ties to even) without a
+// library call, for |t| < 2^51, which the limit keeps far away.
+constexpr double MAGIC = 0x1.8p52;
 
 // One axis' column terms, reduced and split. carry_key is the fraction in a
 // form where "the row fraction's key is greater" means the two fractions
@@ -74,8 +63,7 @@ struct Columns {
     alignas(32) std::int16_t carry_key[SCREEN_WIDTH];
 };
 
-// One axis' row term; whole[1] is one source pixel further, for the columns
-// left of the seam through the source origin.
+// One axis' row term (see row_term).
 struct RowTerm {
     std::uint16_t whole[2];
     std::uint16_t fraction;
@@ -88,50 +76,93 @@ struct Span {
     int begin, end;
 };
 
-// The column terms round((c - 160) * step) modulo `period` source pixels;
-// written without division or 64-bit integers, so that it vectorises.
+// round((i - centre) * step) + addend modulo `period` source pixels, in
+// units, for the `count` indices from 0; written without division or 64-bit
+// integers, so that it vectorises.
 RINGZOOM_VECTOR_CLONES
-void fill_columns(Columns& columns, double step, int period) {
-    constexpr double MAGIC = 0x1.8p52;  // as in nearest_unit
-    const std::int32_t modulus = period * ONE, lift = 8 * modulus;  // lift > 2^27 > |round(...)|
+void reduced_terms(double step, int centre, std::int32_t addend, int period, int count,
+                   std::int32_t* __restrict out) {
+    // The limit keeps |round(...) + addend| under 1100 source pixels, so
+    // 0 < lifted < 2^28.
+    const std::int32_t modulus = period * ONE, lift = 8 * modulus;
     const double inverse = 1.0 / modulus;
-    for (int c = 0; c < SCREEN_WIDTH; ++c) {
-        const double rounded = ((c - 160) * step + MAGIC) - MAGIC;
-        const std::int32_t lifted = static_cast<std::int32_t>(rounded) + lift;  // 0 < lifted < 2^28
+    for (int i = 0; i < count; ++i) {
+        const double rounded = ((i - centre) * step + MAGIC) - MAGIC;
+        const std::int32_t lifted = static_cast<std::int32_t>(rounded) + addend + lift;
         // The quotient from a double product is the true one or one less.
         std::int32_t value = lifted - static_cast<std::int32_t>(lifted * inverse) * modulus;
         value -= value >= modulus ? modulus : 0;
-        columns.whole[c] = static_cast<std::uint16_t>(value >> 16);
-        columns.fraction[c] = static_cast<std::uint16_t>(value);
-        columns.carry_key[c] = static_cast<std::int16_t>((value & 0xFFFF) ^ 0x7FFF);
+        out[i] = value;
     }
 }
 
-// The row term for P = column_term + row_value. The fraction is stored
-// NEAR_UNITS ahead, so "within NEAR_UNITS of an integer" becomes "a fraction
-// sum of at most NEAR_KEY"; it moves no pixel that is not redone.
+// The column terms round((c - 160) * step) modulo `period` source pixels.
+RINGZOOM_VECTOR_CLONES
+void fill_columns(Columns& columns, double step, int period) {
+    alignas(32) std::int32_t value[SCREEN_WIDTH];
+    reduced_terms(step, 160, 0, period, SCREEN_WIDTH, value);
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        columns.whole[c] = static_cast<std::uint16_t>(value[c] >> 16);
+        columns.fraction[c] = static_cast<std::uint16_t>(value[c]);
+        columns.carry_key[c] = static_cast<std::int16_t>((value[c] & 0xFFFF) ^ 0x7FFF);
+    }
+}
+
+// One axis' row terms for the whole frame: for row r the row value is
+// round((r - 100) * step) + centre * ONE (the source centre, 160 or 100),
+// and P = column_term + row value. The reduced terms are stored NEAR_UNITS
+// ahead, so "within NEAR_UNITS of an integer" becomes "a fraction sum of at
+// most NEAR_KEY"; it moves no pixel that is not redone. The negative spans
+// are where P < 0, for a column step `column_step`.
+struct RowTerms {
+    alignas(32) std::int32_t reduced[SCREEN_HEIGHT];
+    alignas(32) std::int32_t begin[SCREEN_HEIGHT];
+    alignas(32) std::int32_t end[SCREEN_HEIGHT];
+};
+
+// floor(x) for -1024 <= x < 2^30; off by one only within 2^-42 of an integer.
+inline int floor_small(double x) { return static_cast<int>(x + 1024.0) - 1024; }
+inline int clamp_column(int c) { return c < 0 ? 0 : (c > SCREEN_WIDTH ? SCREEN_WIDTH : c); }
+
+// Where (c - 160) * column_step + row value < 0, for every row; the loops
+// vectorise.
+RINGZOOM_VECTOR_CLONES
+void negative_spans(double column_step, double row_step, int centre, RowTerms& rows) {
+    const double addend = static_cast<double>(centre) * ONE;
+    const bool tiny = std::fabs(column_step) < 0x1p-20, rising = column_step > 0;
+    const double inverse = tiny ? 0.0 : 1.0 / column_step;
+    for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+        const double value = (((r - 100) * row_step + MAGIC) - MAGIC) + addend;
+        double root = 160.0 - value * inverse;
+        root = root < -1.0 ? -1.0 : (root > SCREEN_WIDTH + 1.0 ? SCREEN_WIDTH + 1.0 : root);
+        const int below = clamp_column(-floor_small(-root)), above = clamp_column(floor_small(root) + 1);
+        if (tiny) {
+            rows.begin[r] = 0;
+            rows.end[r] = value < 0 ? SCREEN_WIDTH : 0;
+        } else {
+            rows.begin[r] = rising ? 0 : above;           // c > root where the step falls
+            rows.end[r] = rising ? below : SCREEN_WIDTH;  // c < root where it rises
+        }
+    }
+}
+
+RowTerms row_terms(double column_step, double row_step, int centre, int period) {
+    RowTerms rows;
+    reduced_terms(row_step, 100, centre * ONE + NEAR_UNITS, period, SCREEN_HEIGHT, rows.reduced);
+    negative_spans(column_step, row_step, centre, rows);
+    return rows;
+}
+
+// One row's term, split; whole[1] is one source pixel further, for the
+// columns left of the seam through the source origin.
 template <int PERIOD>
-RowTerm row_term(std::int64_t row_value) {
-    const std::uint32_t value = reduce<PERIOD>(row_value + NEAR_UNITS);
+RowTerm row_term(std::int32_t value) {
     RowTerm term;
     term.whole[0] = static_cast<std::uint16_t>(value >> 16);
     term.whole[1] = static_cast<std::uint16_t>(term.whole[0] + 1 == PERIOD ? 0 : term.whole[0] + 1);
     term.fraction = static_cast<std::uint16_t>(value);
     term.carry_key = static_cast<std::int16_t>(term.fraction ^ 0x8000);
     return term;
-}
-
-// floor(x) for -1024 <= x < 2^30; off by one only within 2^-42 of an integer.
-inline int floor_small(double x) { return static_cast<int>(x + 1024.0) - 1024; }
-
-// Where (c - 160) * step + row_value < 0 in the row.
-Span negative_span(double step, double inverse_step, std::int64_t row_value) {
-    if (std::fabs(step) < 0x1p-20) return row_value < 0 ? Span{0, SCREEN_WIDTH} : Span{0, 0};
-    double root = 160.0 - static_cast<double>(row_value) * inverse_step;
-    root = root < -1.0 ? -1.0 : (root > SCREEN_WIDTH + 1.0 ? SCREEN_WIDTH + 1.0 : root);
-    auto clamp = [](int c) { return c < 0 ? 0 : (c > SCREEN_WIDTH ? SCREEN_WIDTH : c); };
-    if (step > 0) return Span{0, clamp(-floor_small(-root))};  // c < root
-    return Span{clamp(floor_small(root) + 1), SCREEN_WIDTH};    // c > root
 }
 
 // Sixteen 16-bit lanes (GCC and clang vector extensions: SSE2, AVX2 or
@@ -545,19 +576,17 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
 
     // u = x * a - y * b and v = x * b + y * a, in units.
     const double a = f.zoom * f.ca * ONE, b = f.zoom * f.sa * ONE;
-    const double inverse_a = 1.0 / a, inverse_b = 1.0 / b;  // used only when not tiny
     Columns cu, cv;
     fill_columns(cu, a, SCREEN_WIDTH);
     fill_columns(cv, b, SCREEN_HEIGHT);
+    // The u row value is -y * b = (r - 100) * -b, the v row value y * a.
+    const RowTerms rows_u = row_terms(a, -b, 160, SCREEN_WIDTH), rows_v = row_terms(b, a, 100, SCREEN_HEIGHT);
     const FractionSet fractions_u(cu), fractions_v(cv);
     const RowKernel kernel = row_kernel();
     NearPixels near;
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
-        const double y = r - 100;
-        const std::int64_t u_row = nearest_unit(-y * b) + std::int64_t{160} * ONE;
-        const std::int64_t v_row = nearest_unit(y * a) + std::int64_t{100} * ONE;
-        const RowTerm ru = row_term<SCREEN_WIDTH>(u_row), rv = row_term<SCREEN_HEIGHT>(v_row);
-        const Span nu = negative_span(a, inverse_a, u_row), nv = negative_span(b, inverse_b, v_row);
+        const RowTerm ru = row_term<SCREEN_WIDTH>(rows_u.reduced[r]), rv = row_term<SCREEN_HEIGHT>(rows_v.reduced[r]);
+        const Span nu{rows_u.begin[r], rows_u.end[r]}, nv{rows_v.begin[r], rows_v.end[r]};
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
         rotozoom_row(kernel, src.data(), cu, cv, ru, rv, nu, nv, out);
         if (!fractions_u.any_near(ru.fraction) && !fractions_v.any_near(rv.fraction)) continue;
