@@ -26,6 +26,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #define LANES_INLINE [[gnu::always_inline]] inline
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -122,26 +123,38 @@ struct RowTerms {
 
 // floor(x) for -1024 <= x < 2^30; off by one only within 2^-42 of an integer.
 inline int floor_small(double x) { return static_cast<int>(x + 1024.0) - 1024; }
-inline int clamp_column(int c) { return c < 0 ? 0 : (c > SCREEN_WIDTH ? SCREEN_WIDTH : c); }
+inline int clamp_column(int c) { return std::max(0, std::min(c, SCREEN_WIDTH)); }
 
-// Where (c - 160) * column_step + row value < 0, for every row; the loops
-// vectorise.
+// A row's value as a double (exact: an integer below 2^31).
+inline double row_value(int r, double row_step, double addend) {
+    return (((r - 100) * row_step + MAGIC) - MAGIC) + addend;
+}
+
+// The root of (c - 160) * column_step + value, clamped to -1 .. 321.
+inline double clamped_root(double value, double inverse) {
+    return std::max(-1.0, std::min(160.0 - value * inverse, SCREEN_WIDTH + 1.0));
+}
+
+// Where (c - 160) * column_step + row value < 0, for every row; a loop of
+// its own for each sign of the step, so that each vectorises.
 RINGZOOM_VECTOR_CLONES
 void negative_spans(double column_step, double row_step, int centre, RowTerms& rows) {
     const double addend = static_cast<double>(centre) * ONE;
-    const bool tiny = std::fabs(column_step) < 0x1p-20, rising = column_step > 0;
-    const double inverse = tiny ? 0.0 : 1.0 / column_step;
-    for (int r = 0; r < SCREEN_HEIGHT; ++r) {
-        const double value = (((r - 100) * row_step + MAGIC) - MAGIC) + addend;
-        double root = 160.0 - value * inverse;
-        root = root < -1.0 ? -1.0 : (root > SCREEN_WIDTH + 1.0 ? SCREEN_WIDTH + 1.0 : root);
-        const int below = clamp_column(-floor_small(-root)), above = clamp_column(floor_small(root) + 1);
-        if (tiny) {
+    const double inverse = 1.0 / column_step;
+    if (std::fabs(column_step) < 0x1p-20) {
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
             rows.begin[r] = 0;
-            rows.end[r] = value < 0 ? SCREEN_WIDTH : 0;
-        } else {
-            rows.begin[r] = rising ? 0 : above;           // c > root where the step falls
-            rows.end[r] = rising ? below : SCREEN_WIDTH;  // c < root where it rises
+            rows.end[r] = row_value(r, row_step, addend) < 0 ? SCREEN_WIDTH : 0;
+        }
+    } else if (column_step > 0) {  // c < root
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+            rows.begin[r] = 0;
+            rows.end[r] = clamp_column(-floor_small(-clamped_root(row_value(r, row_step, addend), inverse)));
+        }
+    } else {  // c > root
+        for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+            rows.begin[r] = clamp_column(floor_small(clamped_root(row_value(r, row_step, addend), inverse)) + 1);
+            rows.end[r] = SCREEN_WIDTH;
         }
     }
 }
