@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "effects/kernel_choice.hpp"
+#include "ringzoom/types.hpp"
 
 namespace ringzoom {
 
@@ -69,7 +70,7 @@ __attribute__((target("sse4.1,bmi"))) inline __m128i gather_sixteen_bmi(const st
 __attribute__((target("sse4.1,bmi"))) inline void gather_row_bmi(const std::uint8_t* __restrict src,
                                                                  const std::uint16_t* __restrict offset,
                                                                  std::uint8_t* __restrict out) {
-    for (int c = 0; c < 320; c += 16) {
+    for (int c = 0; c < SCREEN_WIDTH; c += 16) {
         std::uint64_t q[4];
         std::memcpy(q, offset + c, sizeof q);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), gather_sixteen_bmi(src, q[0], q[1], q[2], q[3]));

@@ -83,8 +83,8 @@ struct Span {
 RINGZOOM_VECTOR_CLONES
 void reduced_terms(double step, int centre, std::int32_t addend, int period, int count,
                    std::int32_t* __restrict out) {
-    // The limit keeps |round(...) + addend| under 1100 source pixels, so
-    // 0 < lifted < 2^28.
+    // The limit keeps |round(...)| under 1000 source pixels, the addend is
+    // at most 160 and a few units, and the lift 1600 or 2560: 0 < lifted < 2^28.
     const std::int32_t modulus = period * ONE, lift = 8 * modulus;
     const double inverse = 1.0 / modulus;
     for (int i = 0; i < count; ++i) {
@@ -135,18 +135,20 @@ inline double clamped_root(double value, double inverse) {
     return std::max(-1.0, std::min(160.0 - value * inverse, SCREEN_WIDTH + 1.0));
 }
 
-// Where (c - 160) * column_step + row value < 0, for every row; a loop of
-// its own for each sign of the step, so that each vectorises.
+// Where (c - 160) * column_step + row value < 0, for every row; a loop for
+// each sign of the step.
 RINGZOOM_VECTOR_CLONES
 void negative_spans(double column_step, double row_step, int centre, RowTerms& rows) {
     const double addend = static_cast<double>(centre) * ONE;
-    const double inverse = 1.0 / column_step;
     if (std::fabs(column_step) < 0x1p-20) {
         for (int r = 0; r < SCREEN_HEIGHT; ++r) {
             rows.begin[r] = 0;
             rows.end[r] = row_value(r, row_step, addend) < 0 ? SCREEN_WIDTH : 0;
         }
-    } else if (column_step > 0) {  // c < root
+        return;
+    }
+    const double inverse = 1.0 / column_step;
+    if (column_step > 0) {  // c < root
         for (int r = 0; r < SCREEN_HEIGHT; ++r) {
             rows.begin[r] = 0;
             rows.end[r] = clamp_column(-floor_small(-clamped_root(row_value(r, row_step, addend), inverse)));
@@ -277,7 +279,7 @@ void row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru, const 
 // With AVX2 and AVX-512 a row's offsets are stored, then gathered from
 // memory: taken from the vector registers instead, each block's offsets
 // cost a chain of moves and extracts that was slower than the store and the
-// loads (a third slower with AVX-512).
+// loads (with AVX-512 a third slower, with AVX2 a little).
 __attribute__((target("avx2,bmi"))) void rotozoom_row_avx2(const std::uint8_t* src, const Columns& cu, const Columns& cv,
                                                        const RowTerm& ru, const RowTerm& rv, Span nu, Span nv,
                                                        std::uint8_t* out) {
