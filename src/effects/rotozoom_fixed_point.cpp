@@ -77,9 +77,19 @@ struct Span {
     int begin, end;
 };
 
+// The integer nearest t, for |t| < 2^31: t + MAGIC holds it in the low 32
+// bits of its mantissa (MAGIC's own are zero), so no conversion instruction
+// is needed, which WebAssembly SIMD would take a lane at a time.
+inline std::int32_t nearest_integer(double t) {
+    std::uint64_t bits;
+    const double sum = t + MAGIC;
+    std::memcpy(&bits, &sum, sizeof bits);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+}
+
 // round((i - centre) * step) + addend modulo `period` source pixels, in
 // units, for the `count` indices from 0; written without division or 64-bit
-// integers, so that it vectorises.
+// integer arithmetic, so that it vectorises.
 RINGZOOM_VECTOR_CLONES
 void reduced_terms(double step, int centre, std::int32_t addend, int period, int count,
                    std::int32_t* __restrict out) {
@@ -88,11 +98,10 @@ void reduced_terms(double step, int centre, std::int32_t addend, int period, int
     const std::int32_t modulus = period * ONE, lift = 8 * modulus;
     const double inverse = 1.0 / modulus;
     for (int i = 0; i < count; ++i) {
-        const double rounded = ((i - centre) * step + MAGIC) - MAGIC;
-        const std::int32_t lifted = static_cast<std::int32_t>(rounded) + addend + lift;
-        // The quotient from a double product is the true one or one less.
-        std::int32_t value = lifted - static_cast<std::int32_t>(lifted * inverse) * modulus;
-        value -= value >= modulus ? modulus : 0;
+        const std::int32_t lifted = nearest_integer((i - centre) * step) + addend + lift;
+        // The quotient rounded from a double product is the true one or one more.
+        std::int32_t value = lifted - nearest_integer(lifted * inverse) * modulus;
+        value += value < 0 ? modulus : 0;
         out[i] = value;
     }
 }
