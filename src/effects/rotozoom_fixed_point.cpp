@@ -54,6 +54,16 @@ constexpr double LIMIT = 1000.0;           // |u| and |v| below this: float ulp 
 // library call, for |t| < 2^51, which the limit keeps far away.
 constexpr double MAGIC = 0x1.8p52;
 
+// The integer nearest t, for |t| < 2^31: t + MAGIC holds it in the low 32
+// bits of its mantissa (MAGIC's own are zero), so no conversion instruction
+// is needed, which WebAssembly SIMD would take a lane at a time.
+inline std::int32_t nearest_integer(double t) {
+    std::uint64_t bits;
+    const double sum = t + MAGIC;
+    std::memcpy(&bits, &sum, sizeof bits);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+}
+
 // One axis' column terms, reduced and split. carry_key is the fraction in a
 // form where "the row fraction's key is greater" means the two fractions
 // carry: row + column >= 2^16 exactly when row > 0xFFFF - column, compared as
@@ -76,16 +86,6 @@ struct RowTerm {
 struct Span {
     int begin, end;
 };
-
-// The integer nearest t, for |t| < 2^31: t + MAGIC holds it in the low 32
-// bits of its mantissa (MAGIC's own are zero), so no conversion instruction
-// is needed, which WebAssembly SIMD would take a lane at a time.
-inline std::int32_t nearest_integer(double t) {
-    std::uint64_t bits;
-    const double sum = t + MAGIC;
-    std::memcpy(&bits, &sum, sizeof bits);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-}
 
 // round((i - centre) * step) + addend modulo `period` source pixels, in
 // units, for the `count` indices from 0; written without division or 64-bit
@@ -130,8 +130,10 @@ struct RowTerms {
     alignas(32) std::int32_t end[SCREEN_HEIGHT];
 };
 
-// floor(x) for -1024 <= x < 2^30; off by one only within 2^-42 of an integer.
-inline int floor_small(double x) { return static_cast<int>(x + 1024.0) - 1024; }
+// floor(x) for the clamped roots (-1 <= x <= 321); at an integer it may be
+// one less (a tie of the rounding), where P is within a unit of 0 and the
+// pixel is redone.
+inline int floor_small(double x) { return nearest_integer(x - 0.5); }
 inline int clamp_column(int c) { return std::max(0, std::min(c, SCREEN_WIDTH)); }
 
 // A row's value as a double (exact: an integer below 2^31).
