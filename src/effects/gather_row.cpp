@@ -45,33 +45,8 @@ void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8
 
 #else
 
-#ifdef __wasm_simd128__
-namespace {
-
-// In WebAssembly: eight bytes put together in a 64-bit word and stored at
-// once, rather than eight byte stores.
-void gather_row_words(const std::uint8_t* __restrict src, const std::uint16_t* __restrict offset,
-                                       std::uint8_t* __restrict out) {
-    for (int c = 0; c < SCREEN_WIDTH; c += 8) {
-        std::uint64_t four[2];
-        std::memcpy(four, offset + c, sizeof four);
-        std::uint64_t bytes = 0;
-        for (int k = 0; k < 8; ++k)
-            bytes |= std::uint64_t{src[(four[k / 4] >> (16 * (k % 4))) & 0xFFFF]} << (8 * k);
-        std::memcpy(out + c, &bytes, sizeof bytes);
-    }
-}
-
-}  // namespace
-#endif
-
+// Elsewhere (WebAssembly's own rotozoom kernel gathers from addresses).
 void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out) {
-#ifdef __wasm_simd128__
-    if (use_simd128_kernels()) {
-        gather_row_words(src, offset, out);
-        return;
-    }
-#endif
     gather_row_portable(src, offset, out);
 }
 

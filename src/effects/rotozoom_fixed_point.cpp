@@ -355,8 +355,9 @@ __attribute__((target("avx512f,avx512bw,bmi"))) void rotozoom_row_avx512(const s
 #endif
 
 #ifdef __wasm_simd128__
-// The offsets with WebAssembly SIMD, eight columns a vector (sixteen would
-// not fit the sixteen registers an x86-64 browser gives them). The row is
+// The source addresses with WebAssembly SIMD, eight columns a vector
+// (sixteen would not fit the sixteen registers an x86-64 browser gives
+// them), for gather_addresses below. The row is
 // cut once into the runs of columns where each axis' row whole part is the
 // same (before, inside and after each negative span): a block inside a run
 // adds that whole part as it is; only a block across a run's end picks it
@@ -387,12 +388,16 @@ template <int PERIOD>
     return wasm_u16x8_min(sum, wasm_i16x8_sub(sum, wasm_i16x8_splat(PERIOD)));
 }
 
+// The block's source addresses (the source frame's address plus the
+// offset), as 32-bit words: the gather then needs no arithmetic.
 [[gnu::always_inline]] inline void wasm_block(const Columns& cu, const Columns& cv, const WasmAxis& ru,
-                                              const WasmAxis& rv, Lanes8 wu, Lanes8 wv, int c0,
-                                              std::uint16_t* offset) {
+                                              const WasmAxis& rv, Lanes8 wu, Lanes8 wv, int c0, v128_t base,
+                                              std::uint32_t* address) {
     const Lanes8 sx = wasm_axis<SCREEN_WIDTH>(cu, ru, wu, c0);
     const Lanes8 sy = wasm_axis<SCREEN_HEIGHT>(cv, rv, wv, c0);
-    wasm_v128_store(offset + c0, wasm_i16x8_add(wasm_i16x8_mul(sy, wasm_i16x8_splat(SCREEN_WIDTH)), sx));
+    const Lanes8 offset = wasm_i16x8_add(wasm_i16x8_mul(sy, wasm_i16x8_splat(SCREEN_WIDTH)), sx);
+    wasm_v128_store(address + c0, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(offset), base));
+    wasm_v128_store(address + c0 + 4, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(offset), base));
 }
 
 inline bool in_span(Span span, int c) { return c >= span.begin && c < span.end; }
@@ -405,19 +410,36 @@ inline int next_change(Span nu, Span nv, int c) {
     return next;
 }
 
-[[gnu::noinline]] void row_offsets_wasm(const Columns& cu, const Columns& cv, const RowTerm& ru_term,
-                                        const RowTerm& rv_term, Span nu, Span nv, std::uint16_t* __restrict offset) {
+[[gnu::noinline]] void row_addresses_wasm(const std::uint8_t* src, const Columns& cu, const Columns& cv,
+                                          const RowTerm& ru_term, const RowTerm& rv_term, Span nu, Span nv,
+                                          std::uint32_t* __restrict address) {
     constexpr int WIDTH = 8;
     const WasmAxis ru(ru_term, nu), rv(rv_term, nv);
+    const v128_t base = wasm_i32x4_splat(static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(src)));
     int c0 = 0;
     while (c0 < SCREEN_WIDTH) {
         const int run_end = next_change(nu, nv, c0);
         const Lanes8 wu = ru.whole[in_span(nu, c0)], wv = rv.whole[in_span(nv, c0)];
-        for (; c0 + WIDTH <= run_end; c0 += WIDTH) wasm_block(cu, cv, ru, rv, wu, wv, c0, offset);
+        for (; c0 + WIDTH <= run_end; c0 += WIDTH) wasm_block(cu, cv, ru, rv, wu, wv, c0, base, address);
         if (c0 < run_end) {  // the block across the run's end
-            wasm_block(cu, cv, ru, rv, ru.mixed_wholes(c0), rv.mixed_wholes(c0), c0, offset);
+            wasm_block(cu, cv, ru, rv, ru.mixed_wholes(c0), rv.mixed_wholes(c0), c0, base, address);
             c0 += WIDTH;
         }
+    }
+}
+#endif
+
+#ifdef __wasm_simd128__
+// A row's bytes from their addresses: a load of the address, a load of the
+// byte and a store each (the 64-bit word put together from offsets took
+// twice the instructions).
+[[gnu::noinline]] void gather_addresses(const std::uint32_t* __restrict address, std::uint8_t* __restrict out) {
+    for (int c = 0; c < SCREEN_WIDTH; c += 8, address += 8, out += 8) {
+        // Eight from one pointer each, so the loads and stores take their
+        // place in the row as a constant offset.
+#pragma unroll
+        for (int k = 0; k < 8; ++k)
+            out[k] = *reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(address[k]));
     }
 }
 #endif
@@ -447,14 +469,15 @@ void rotozoom_row(RowKernel kernel, const std::uint8_t* src, const Columns& cu, 
         return;
     }
 #endif
-    alignas(32) std::uint16_t offset[SCREEN_WIDTH];
 #ifdef __wasm_simd128__
     if (kernel == RowKernel::simd128) {
-        row_offsets_wasm(cu, cv, ru, rv, nu, nv, offset);
-        gather_row(src, offset, out);
+        alignas(16) std::uint32_t address[SCREEN_WIDTH];
+        row_addresses_wasm(src, cu, cv, ru, rv, nu, nv, address);
+        gather_addresses(address, out);
         return;
     }
 #endif
+    alignas(32) std::uint16_t offset[SCREEN_WIDTH];
     row_offsets(cu, cv, ru, rv, nu, nv, offset);
     gather_row(src, offset, out);
 }
