@@ -220,11 +220,14 @@ __attribute__((target("avx512f"))) bool ring_row_avx512(std::uint8_t* __restrict
 #ifdef __wasm_simd128__
 // The same with WebAssembly SIMD: the compiler's version moves each group of
 // four pixels to bytes with a shuffle and a store of its own; two
-// saturating narrowings pack sixteen at once (256 to 255, for pixels redone).
+// saturating narrowings pack sixteen at once (256 to 255, for pixels
+// redone). As in the AVX-512 kernel the sum takes 384 plus 2 units, so w's
+// bits hold the field as they are; the bits above it are taken less 256.0f's
+// once a pair of vectors is narrowed to 16 bits.
 [[gnu::noinline]] bool ring_row_wasm(std::uint8_t* __restrict out, const float* __restrict s128_row,
                                      const float* __restrict q_row, Untrusted& untrusted) {
-    const v128_t offset = wasm_f32x4_splat(384.0f);
-    const v128_t base = wasm_i32x4_splat(static_cast<int>(W_BASE - 2));
+    const v128_t offset = wasm_f32x4_splat(384.0f + 2 * 0x1p-15f);
+    const v128_t base = wasm_i16x8_splat(static_cast<std::int16_t>(W_BASE >> 15));
     const v128_t fraction_mask = wasm_i32x4_splat(0x7FFF);
     bool any = false;
     for (int chunk = 0; chunk < SCREEN_WIDTH / CHUNK; ++chunk) {
@@ -235,13 +238,12 @@ __attribute__((target("avx512f"))) bool ring_row_avx512(std::uint8_t* __restrict
                 const int c = chunk * CHUNK + 16 * half + 4 * k;
                 const v128_t w = wasm_f32x4_add(wasm_f32x4_mul(wasm_v128_load(s128_row + c), wasm_v128_load(q_row + c)),
                                                 offset);
-                const v128_t shifted = wasm_i32x4_sub(w, base);
-                nearest = wasm_u32x4_min(nearest, wasm_v128_and(shifted, fraction_mask));
-                pixels[k] = wasm_u32x4_shr(shifted, 15);
+                nearest = wasm_u32x4_min(nearest, wasm_v128_and(w, fraction_mask));
+                pixels[k] = wasm_u32x4_shr(w, 15);
             }
-            const v128_t bytes = wasm_u8x16_narrow_i16x8(wasm_u16x8_narrow_i32x4(pixels[0], pixels[1]),
-                                                         wasm_u16x8_narrow_i32x4(pixels[2], pixels[3]));
-            wasm_v128_store(out + chunk * CHUNK + 16 * half, bytes);
+            const v128_t low = wasm_i16x8_sub(wasm_u16x8_narrow_i32x4(pixels[0], pixels[1]), base);
+            const v128_t high = wasm_i16x8_sub(wasm_u16x8_narrow_i32x4(pixels[2], pixels[3]), base);
+            wasm_v128_store(out + chunk * CHUNK + 16 * half, wasm_u8x16_narrow_i16x8(low, high));
         }
         const bool near = wasm_v128_any_true(wasm_u32x4_le(nearest, wasm_i32x4_splat(NEAR_FRACTION)));
         untrusted.lanes[chunk] = whole_chunk_if(near);
