@@ -430,16 +430,17 @@ inline int next_change(Span nu, Span nv, int c) {
 #endif
 
 #ifdef __wasm_simd128__
-// A row's bytes from their addresses: a load of the address, a load of the
-// byte and a store each (the 64-bit word put together from offsets took
-// twice the instructions).
+// A row's bytes from their addresses: a load of the address and a load of
+// the byte each, eight bytes put together for one store (the store of each
+// byte on its own made the memory operations the limit).
 [[gnu::noinline]] void gather_addresses(const std::uint32_t* __restrict address, std::uint8_t* __restrict out) {
-    for (int c = 0; c < SCREEN_WIDTH; c += 8, address += 8, out += 8) {
-        // Eight from one pointer each, so the loads and stores take their
-        // place in the row as a constant offset.
+    for (int c = 0; c < SCREEN_WIDTH; c += 8, address += 8) {
+        std::uint64_t bytes = 0;
 #pragma unroll
         for (int k = 0; k < 8; ++k)
-            out[k] = *reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(address[k]));
+            bytes |= std::uint64_t{*reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(address[k]))}
+                     << (8 * k);
+        std::memcpy(out + c, &bytes, sizeof bytes);
     }
 }
 #endif
