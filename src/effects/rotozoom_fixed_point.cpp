@@ -130,24 +130,33 @@ struct RowTerms {
     alignas(32) std::int32_t end[SCREEN_HEIGHT];
 };
 
-// floor(x) for the clamped roots (-1 <= x <= 321); at an integer it may be
-// one less (a tie of the rounding), where P is within a unit of 0 and the
-// pixel is redone.
-inline int floor_small(double x) { return nearest_integer(x - 0.5); }
-inline int clamp_column(int c) { return std::max(0, std::min(c, SCREEN_WIDTH)); }
+// The integer nearest t (ties to even) for |t| < 2^51, from the rounding
+// sum's bits as they are.
+inline std::int64_t nearest_wide(double t) {
+    constexpr std::int64_t MAGIC_BITS = 0x4338000000000000;  // the bits of MAGIC
+    std::int64_t bits;
+    const double sum = t + MAGIC;
+    std::memcpy(&bits, &sum, sizeof bits);
+    return bits - MAGIC_BITS;
+}
+inline int clamp_column(std::int64_t c) {
+    return static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(c, SCREEN_WIDTH)));
+}
 
 // A row's value as a double (exact: an integer below 2^31).
 inline double row_value(int r, double row_step, double addend) {
     return (((r - 100) * row_step + MAGIC) - MAGIC) + addend;
 }
 
-// The root of (c - 160) * column_step + value, clamped to -1 .. 321.
-inline double clamped_root(double value, double inverse) {
-    return std::max(-1.0, std::min(160.0 - value * inverse, SCREEN_WIDTH + 1.0));
-}
-
 // Where (c - 160) * column_step + row value < 0, for every row; a loop for
-// each sign of the step.
+// each sign of the step, with no comparison of doubles, so that GCC
+// vectorises it. The root, 160 - value / column_step, lies within 2^48 of
+// the screen (|value| < 2^27 units, |1 / column_step| <= 2^20), so it is
+// rounded to an integer as it is and clamped to the columns after: the
+// first column past it is the root plus a half, rounded, and the last
+// before it the root less a half, rounded, plus one. At an integer root a
+// tie may move either by one, where P is within a unit of 0 and the pixel is
+// redone.
 RINGZOOM_VECTOR_CLONES
 void negative_spans(double column_step, double row_step, int centre, RowTerms& rows) {
     const double addend = static_cast<double>(centre) * ONE;
@@ -162,11 +171,11 @@ void negative_spans(double column_step, double row_step, int centre, RowTerms& r
     if (column_step > 0) {  // c < root
         for (int r = 0; r < SCREEN_HEIGHT; ++r) {
             rows.begin[r] = 0;
-            rows.end[r] = clamp_column(-floor_small(-clamped_root(row_value(r, row_step, addend), inverse)));
+            rows.end[r] = clamp_column(nearest_wide(160.5 - row_value(r, row_step, addend) * inverse));
         }
     } else {  // c > root
         for (int r = 0; r < SCREEN_HEIGHT; ++r) {
-            rows.begin[r] = clamp_column(floor_small(clamped_root(row_value(r, row_step, addend), inverse)) + 1);
+            rows.begin[r] = clamp_column(nearest_wide(159.5 - row_value(r, row_step, addend) * inverse) + 1);
             rows.end[r] = SCREEN_WIDTH;
         }
     }
