@@ -573,6 +573,22 @@ __attribute__((target("avx2"))) void find_near_columns_avx2(const Columns& cu, c
             near.add(c0 + __builtin_ctz(bits) / 2);
     }
 }
+
+// And with AVX-512BW, 32 columns a vector, the lanes from a mask register.
+__attribute__((target("avx512f,avx512bw"))) void find_near_columns_avx512(const Columns& cu, const Columns& cv,
+                                                                        const RowTerm& ru, const RowTerm& rv,
+                                                                        NearPixels& near) {
+    const __m512i fu = _mm512_set1_epi16(static_cast<std::int16_t>(ru.fraction));
+    const __m512i fv = _mm512_set1_epi16(static_cast<std::int16_t>(rv.fraction));
+    const __m512i near_key = _mm512_set1_epi16(NEAR_KEY);
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += 32) {
+        const __m512i keys = _mm512_min_epu16(_mm512_add_epi16(_mm512_loadu_si512(cu.fraction + c0), fu),
+                                              _mm512_add_epi16(_mm512_loadu_si512(cv.fraction + c0), fv));
+        for (auto bits = static_cast<std::uint32_t>(_mm512_cmple_epu16_mask(keys, near_key)); bits != 0;
+             bits &= bits - 1)
+            near.add(c0 + __builtin_ctz(bits));
+    }
+}
 #endif
 
 #ifdef __wasm_simd128__
@@ -595,7 +611,8 @@ __attribute__((target("avx2"))) void find_near_columns_avx2(const Columns& cu, c
 void find_near(RowKernel kernel, const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv,
                NearPixels& near) {
 #ifdef RINGZOOM_X86_KERNELS
-    if (kernel == RowKernel::avx2 || kernel == RowKernel::avx512) return find_near_columns_avx2(cu, cv, ru, rv, near);
+    if (kernel == RowKernel::avx512) return find_near_columns_avx512(cu, cv, ru, rv, near);
+    if (kernel == RowKernel::avx2) return find_near_columns_avx2(cu, cv, ru, rv, near);
 #endif
 #ifdef __wasm_simd128__
     if (kernel == RowKernel::simd128) return find_near_columns_wasm(cu, cv, ru, rv, near);
