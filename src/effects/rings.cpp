@@ -185,7 +185,7 @@ __attribute__((target("avx2"))) bool ring_row_avx2(std::uint8_t* __restrict out,
 // The same with 16 lanes and fewer operations a pixel. The sum takes 384
 // plus 2 units, so w's bits already hold the shifted field: within [256, 512)
 // adding whole float steps rounds the same, and a w pushed to 512 or just
-// past it has a field of 0 or 1, so its chunk is redone as before. The
+// past it has a field of 0 or 1, so it is looked at again as before. The
 // field's bits above 3 are tested at once into a lane mask, which marks just
 // the pixels to look at again, and each pixel is the low byte of the bits
 // above the field (256.0f has none there).
