@@ -384,12 +384,19 @@ def check_real_kitty(binary, palette):
             if not window or kitty.poll() is not None:
                 print("kitty: did not start under Xvfb here; its stream was checked above")
                 return
-            for _ in range(60):
-                if picture_shown(xterm_shot(window, env)):
-                    break
+            shown_by = time.monotonic() + 30  # the sanitizers' build under a loaded machine is slow
+            while not picture_shown(xterm_shot(window, env)):
+                if time.monotonic() > shown_by:
+                    fail("kitty: no picture in 30 s")
                 time.sleep(0.25)
             time.sleep(0.5)
-            shot = xterm_shot(window, env)
+            # A shot between two of kitty's redraws can be black: the first
+            # shot that shows the picture is the one looked at.
+            for _ in range(20):
+                shot = xterm_shot(window, env)
+                if picture_shown(shot):
+                    break
+                time.sleep(0.25)
             box = lit_box(shot)
             if not box or abs(box[2] * 3 - box[3] * 4) > max(box[2], box[3]) // 10:
                 fail(f"kitty: the picture's box is {box}, not about 4:3")
