@@ -49,6 +49,15 @@ bool use_sse41_kernels() { return cpu().sse41 && allows(KernelChoice::sse41); }
 bool use_simd128_kernels() { return chosen.load(std::memory_order_relaxed) != KernelChoice::portable; }
 #endif
 
+RowKernel row_kernel() {
+    if (use_avx512_kernels()) return RowKernel::avx512;
+    if (use_avx2_kernels()) return RowKernel::avx2;
+#ifdef __wasm_simd128__
+    if (use_simd128_kernels()) return RowKernel::simd128;
+#endif
+    return RowKernel::portable;
+}
+
 bool kernels_available(KernelChoice choice) {
     switch (choice) {
     case KernelChoice::avx512: return cpu().avx512;

@@ -29,6 +29,11 @@ bool use_sse41_kernels();
 bool use_simd128_kernels();
 #endif
 
+// The row kernels an effect uses for a whole frame, chosen once for it: the
+// best set allowed, as for the uses above.
+enum class RowKernel { portable, avx2, avx512, simd128 };
+RowKernel row_kernel();
+
 // Whether the processor has what a set needs (fastest and portable: yes).
 bool kernels_available(KernelChoice choice);
 // The best set in use now: "avx512", "avx2", "sse4.1", "simd128" (WebAssembly)

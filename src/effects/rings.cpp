@@ -253,17 +253,6 @@ __attribute__((target("avx512f"))) bool ring_row_avx512(std::uint8_t* __restrict
 }
 #endif
 
-enum class RowKernel { portable, avx2, avx512, simd128 };
-
-RowKernel row_kernel() {
-    if (use_avx512_kernels()) return RowKernel::avx512;
-    if (use_avx2_kernels()) return RowKernel::avx2;
-#ifdef __wasm_simd128__
-    if (use_simd128_kernels()) return RowKernel::simd128;
-#endif
-    return RowKernel::portable;
-}
-
 bool ring_row([[maybe_unused]] RowKernel kernel, std::uint8_t* out, const float* s128_row, const float* q_row,
               Untrusted& untrusted) {
 #ifdef RINGZOOM_X86_KERNELS

@@ -454,18 +454,6 @@ inline int next_change(Span nu, Span nv, int c) {
 }
 #endif
 
-// The row kernels of a frame, chosen once for it.
-enum class RowKernel { portable, avx2, avx512, simd128 };
-
-RowKernel row_kernel() {
-    if (use_avx512_kernels()) return RowKernel::avx512;
-    if (use_avx2_kernels()) return RowKernel::avx2;
-#ifdef __wasm_simd128__
-    if (use_simd128_kernels()) return RowKernel::simd128;
-#endif
-    return RowKernel::portable;
-}
-
 // One row of the frame.
 void rotozoom_row(RowKernel kernel, const std::uint8_t* src, const Columns& cu, const Columns& cv, const RowTerm& ru,
                   const RowTerm& rv, Span nu, Span nv, std::uint8_t* out) {
