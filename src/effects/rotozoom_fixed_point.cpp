@@ -54,15 +54,18 @@ constexpr double LIMIT = 1000.0;           // |u| and |v| below this: float ulp 
 // library call, for |t| < 2^51, which the limit keeps far away.
 constexpr double MAGIC = 0x1.8p52;
 
-// The integer nearest t, for |t| < 2^31: t + MAGIC holds it in the low 32
-// bits of its mantissa (MAGIC's own are zero), so no conversion instruction
-// is needed, which WebAssembly SIMD would take a lane at a time.
-inline std::int32_t nearest_integer(double t) {
-    std::uint64_t bits;
+// The integer nearest t (ties to even) for |t| < 2^51: t + MAGIC holds it in
+// the low bits of its mantissa, so no conversion instruction is needed,
+// which WebAssembly SIMD would take a lane at a time.
+inline std::int64_t nearest_wide(double t) {
+    constexpr std::int64_t MAGIC_BITS = 0x4338000000000000;  // the bits of MAGIC
+    std::int64_t bits;
     const double sum = t + MAGIC;
     std::memcpy(&bits, &sum, sizeof bits);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    return bits - MAGIC_BITS;
 }
+// The same for |t| < 2^31.
+inline std::int32_t nearest_integer(double t) { return static_cast<std::int32_t>(nearest_wide(t)); }
 
 // One axis' column terms, reduced and split. carry_key is the fraction in a
 // form where "the row fraction's key is greater" means the two fractions
@@ -130,15 +133,6 @@ struct RowTerms {
     alignas(32) std::int32_t end[SCREEN_HEIGHT];
 };
 
-// The integer nearest t (ties to even) for |t| < 2^51, from the rounding
-// sum's bits as they are.
-inline std::int64_t nearest_wide(double t) {
-    constexpr std::int64_t MAGIC_BITS = 0x4338000000000000;  // the bits of MAGIC
-    std::int64_t bits;
-    const double sum = t + MAGIC;
-    std::memcpy(&bits, &sum, sizeof bits);
-    return bits - MAGIC_BITS;
-}
 inline int clamp_column(std::int64_t c) {
     return static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(c, SCREEN_WIDTH)));
 }
