@@ -390,8 +390,8 @@ def check_real_kitty(binary, palette):
                     fail("kitty: no picture in 30 s")
                 time.sleep(0.25)
             time.sleep(0.5)
-            # A shot between two of kitty's redraws can be black: the first
-            # shot that shows the picture is the one looked at.
+            # A shot between two of kitty's redraws can be black: once the
+            # picture has settled, the first shot that shows it is looked at.
             for _ in range(20):
                 shot = xterm_shot(window, env)
                 if picture_shown(shot):
