@@ -177,6 +177,112 @@ def check_options_and_fullscreen(binary, palette):
             check_exit(proc, out, err, "a key after Alt+Enter twice")
 
 
+def windows_of(pid, env):
+    return x(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env, check=False).split()
+
+
+def wait_for_window_or_end(proc, env, what, timeout=60):
+    """The run's visible window, or None once the run has ended without one."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = windows_of(proc.pid, env)
+        if found:
+            return found[0]
+        if proc.poll() is not None:
+            return None
+        time.sleep(0.2)
+    proc.kill()
+    fail(f"{what}: neither a window nor an end in {timeout} s")
+
+
+def check_no_window_is_said(proc, out, err, what):
+    """Without a window: one line on standard error, status 1, nothing else."""
+    out.seek(0)
+    err.seek(0)
+    stdout, stderr = out.read(), err.read()
+    if proc.returncode != 1 or stdout or stderr.count(b"\n") != 1 or not stderr.startswith(b"ringzoom: "):
+        fail(f"{what}: no window, status {proc.returncode}, standard output {stdout!r}, standard error {stderr!r}")
+
+
+def check_window_always_opens(binary, shim):
+    """A window every time, or one line and status 1, never a run with no
+    window: on an X server that refuses new clients for a while as the
+    window is made again after the renderer was tried (the first
+    connection has been had), that refuses them for good from then on, and
+    thirty starts at once on a loaded machine."""
+    with Xvfb(size="1920x1080x24") as xvfb:
+        env = dict(os.environ, DISPLAY=xvfb.display)
+        for name in ("WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION", "RINGZOOM_PRESENT"):
+            env.pop(name, None)
+        # The shim is no ASan library: it goes first all the same.
+        asan = env.get("ASAN_OPTIONS", "")
+        refusing = dict(env, LD_PRELOAD=shim, RZ_FAIL_X_CONNECT_FROM="3",
+                        ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
+        for lasting, opens in (("400", True), (None, False)):
+            run_env = dict(refusing)
+            if lasting:
+                run_env["RZ_FAIL_X_CONNECT_MS"] = lasting
+            what = f"X connections refused from the third on{f' for {lasting} ms' if lasting else ''}"
+            with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                proc = start(binary, run_env, out, err)
+                window = wait_for_window_or_end(proc, env, what)
+                if opens and window is None:
+                    out.seek(0)
+                    err.seek(0)
+                    fail(f"{what}: no window (status {proc.returncode}, {err.read()!r})")
+                if window:
+                    if not opens:
+                        fail(f"{what}: a window")
+                    proc.send_signal(signal.SIGTERM)
+                    check_exit(proc, out, err, f"SIGTERM ({what})")
+                else:
+                    check_no_window_is_said(proc, out, err, what)
+
+        busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(15)]
+        try:
+            runs = []
+            for _ in range(30):
+                out, err = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+                runs.append((start(binary, env, out, err), out, err))
+            for i, (proc, out, err) in enumerate(runs):
+                what = f"start {i + 1} of 30 under load"
+                if wait_for_window_or_end(proc, env, what, timeout=120) is None:
+                    check_no_window_is_said(proc, out, err, what)
+            for proc, out, err in runs:
+                if proc.poll() is None:
+                    proc.send_signal(signal.SIGTERM)
+            for i, (proc, out, err) in enumerate(runs):
+                if proc.returncode != 1:
+                    check_exit(proc, out, err, f"SIGTERM to start {i + 1} of 30 under load", timeout=60)
+                out.close()
+                err.close()
+        finally:
+            for b in busy:
+                b.kill()
+                b.wait()
+
+
+def check_tiny_screen(binary):
+    """A screen smaller than 320x240: the window fits it, and --scale 1,
+    which cannot, says so in one line."""
+    with Xvfb(size="200x150x24") as xvfb:
+        env = dict(os.environ, DISPLAY=xvfb.display)
+        env.pop("RINGZOOM_PRESENT", None)
+        for args, size, said in (([], (160, 120), b""),
+                                 (["--scale", "1"], (200, 150),
+                                  b"ringzoom: --scale 1 is larger than the 200x150 desktop: a 200x150 window instead\n")):
+            with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                proc = start(binary, env, out, err, args)
+                window = find_window(env)
+                geometry = dict(line.split("=") for line in
+                                x(["xdotool", "getwindowgeometry", "--shell", window], env).split())
+                got = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+                if got != size:
+                    fail(f"{' '.join(args) or 'no option'} on a 200x150 screen: a window of {got}, not {size}")
+                press(window, "space", env)
+                check_exit(proc, out, err, f"a key on a 200x150 screen ({' '.join(args) or 'no option'})", said)
+
+
 def check_depths(binary, palette):
     """Displays of other depths: 30-bit (10 bits a channel) and 16- and
     15-bit TrueColor get the picture through X11's rows, packed for them,
@@ -321,6 +427,8 @@ def main():
                 fail(f"with standard output on /dev/full: status {status}, standard error {message!r}")
     check_options_and_fullscreen(binary, palette)
     check_depths(binary, palette)
+    check_tiny_screen(binary)
+    check_window_always_opens(binary, os.environ["RINGZOOM_FAILING_X_CONNECT"])
     print("window end to end: ok")
 
 

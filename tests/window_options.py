@@ -52,6 +52,9 @@ def main():
         # No display to draw on: one line, status 1.
         (["--root"], 1, "stderr", "ringzoom: cannot open the X display (DISPLAY is not set)"),
         (["DISPLAY=:97", "--window-id", "0x400001"], 1, "stderr", "ringzoom: cannot open the X display :97"),
+        # The window's display named, and what to do.
+        (["DISPLAY=:97"], 1, "stderr", "ringzoom: cannot open the X display :97: nothing answers there (start it, "
+                                       "or set DISPLAY to one that runs; --terminal shows the demo in a terminal)"),
     ]
     base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "RINGZOOM_PRESENT")}
     for words, status, stream, first in cases:

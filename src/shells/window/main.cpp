@@ -41,9 +41,9 @@ private:
 };
 
 // No window system: the terminal, if standard output is one; else say so.
-int no_display(const std::string& reason) {
+int no_display(const std::string& why) {
     if (isatty(STDOUT_FILENO)) return run_demo_in_terminal();
-    std::fprintf(stderr, "ringzoom: no display available (%s)\n", reason.c_str());
+    std::fprintf(stderr, "ringzoom: %s\n", why.c_str());
     return 1;
 }
 
@@ -98,20 +98,16 @@ int main(int argc, char** argv) {
     options.fullscreen = line.fullscreen;
     options.scale = line.scale;
     skip_unreachable_wayland();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_display(SDL_GetError());
-    // With no window system SDL quietly falls back to a driver that shows
-    // nothing; only a real one counts as a display.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
-        SDL_Quit();
-        return no_display("SDL found no window system, only its '" + driver + "' video driver");
-    }
     std::string error;
+    if (!start_video(error)) {
+        SDL_Quit();
+        return no_display(error);
+    }
     bool refused = false;
     std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(options, error, refused);
     if (!monitor) {
         SDL_Quit();
-        if (!refused) return no_display(error);
+        if (!refused) return no_display("no display available (" + error + ")");
         std::fprintf(stderr, "ringzoom: %s\n", error.c_str());
         return 1;
     }

@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/window_size.hpp"
 #include "vga/dac_colours.hpp"
 
 #ifdef RINGZOOM_WITH_X11
@@ -25,7 +27,42 @@ namespace ringzoom {
 
 namespace {
 
-constexpr int BASE_W = 320, BASE_H = 240;  // one unit of the 4:3 picture
+constexpr int VIDEO_RETRIES = 6;           // waits of 50 ms, doubling: about 3 s in all
+constexpr int FIRST_RETRY_MS = 50;
+
+// SDL's drivers that open no window anyone sees.
+bool shows_nothing(const char* driver) {
+    if (!driver || !*driver) return true;
+    for (const char* blind : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, blind) == 0) return true;
+    return false;
+}
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A local X display (":N" or ":N.S") whose server's socket is not there:
+// nobody will answer, however long it is asked.
+bool no_local_x_server(const std::string& display) {
+    if (display.size() < 2 || display[0] != ':') return false;
+    const std::string number = display.substr(1, display.find('.') - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    return access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0;
+}
+
+// What there is to say when no window system answered: the displays named
+// and what to do.
+std::string no_window_system() {
+    const std::string x11 = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
+    if (x11.empty() && wayland.empty()) return "no display available (DISPLAY and WAYLAND_DISPLAY are not set)";
+    std::string which;
+    if (!x11.empty()) which = "the X display " + x11;
+    if (!wayland.empty()) which += (which.empty() ? "" : " nor ") + std::string("the Wayland display ") + wayland;
+    return "cannot open " + which + ": nothing answers there (start it, or set " +
+           (x11.empty() ? "WAYLAND_DISPLAY" : "DISPLAY") + " to one that runs; --terminal shows the demo in a terminal)";
+}
 
 #ifdef RINGZOOM_WITH_X11
 // The X11 display and window behind an SDL window; false under another
@@ -79,15 +116,6 @@ bool is_modifier_or_lock(SDL_Scancode key) {
     }
 }
 
-// The largest whole multiple of 320x240 that fits in 80 % of the desktop.
-void default_window_size(int& w, int& h) {
-    SDL_Rect bounds{0, 0, 1280, 960};
-    SDL_GetDisplayUsableBounds(0, &bounds);
-    const int n = std::max(1, std::min(bounds.w * 4 / 5 / BASE_W, bounds.h * 4 / 5 / BASE_H));
-    w = BASE_W * n;
-    h = BASE_H * n;
-}
-
 // A renderer that draws with the CPU: SDL's own, or OpenGL whose driver is
 // one of Mesa's software rasterisers.
 bool draws_in_software(SDL_Renderer* renderer) {
@@ -124,31 +152,38 @@ void keep_gl_drivers_loaded() {}
 
 }  // namespace
 
+bool start_video(std::string& why, const std::string& only) {
+    if (!only.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, only.c_str());
+    const std::string x11 = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
+    const bool worth_asking_again = !only.empty() || !wayland.empty() || (!x11.empty() && !no_local_x_server(x11));
+    int wait_ms = FIRST_RETRY_MS;
+    for (int attempt = 0;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (!shows_nothing(driver)) return true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        if (!worth_asking_again || attempt == VIDEO_RETRIES) break;
+        SDL_Delay(static_cast<Uint32>(wait_ms));
+        wait_ms *= 2;
+    }
+    why = no_window_system();
+    return false;
+}
+
 std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::string& error, bool& refused) {
     refused = false;
-    int w = 0, h = 0;
-    default_window_size(w, h);
-    if (options.scale > 0) {
-        // No larger than the desktop: the largest scale that fits, said once.
-        SDL_Rect bounds{0, 0, 0, 0};
-        int scale = options.scale;
-        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
-            const int fits = std::max(1, std::min(bounds.w / BASE_W, bounds.h / BASE_H));
-            if (scale > fits) {
-                std::fprintf(stderr, "ringzoom: --scale %d is larger than the %dx%d desktop: --scale %d instead\n",
-                             scale, bounds.w, bounds.h, fits);
-                scale = fits;
-            }
-        }
-        w = BASE_W * scale;
-        h = BASE_H * scale;
-    }
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) bounds = SDL_Rect{0, 0, 0, 0};
+    const WindowSize size = first_window_size(bounds.w, bounds.h, options.scale);
+    if (!size.note.empty()) std::fprintf(stderr, "ringzoom: %s\n", size.note.c_str());
+    const int w = size.width, h = size.height;
     const auto create_window = [&]() -> SDL_Window* {
         SDL_Window* made = SDL_CreateWindow(
             "ringzoom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!made) error = std::string("cannot open a window: ") + SDL_GetError();
-        else SDL_SetWindowMinimumSize(made, BASE_W / 2, BASE_H / 2);
+        else SDL_SetWindowMinimumSize(made, std::min(PICTURE_UNIT_W / 2, w), std::min(PICTURE_UNIT_H / 2, h));
         return made;
     };
     SDL_Window* window = create_window();
@@ -165,13 +200,17 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
         // The window's surface is far cheaper. A software rasteriser keeps
         // its worker threads (one a core) for as long as the display
         // connection lasts: the connection the renderer was tried on goes,
-        // and the window is made again on a new one.
+        // and the window is made again on a new one, of the same driver.
+        const std::string driver = SDL_GetCurrentVideoDriver();
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
+        std::string why;
+        if (!start_video(why, driver)) {
+            // The display was there a moment ago: no other place to show it.
+            error = "cannot open a window again: " + why;
+            refused = true;
             return nullptr;
         }
         window = create_window();

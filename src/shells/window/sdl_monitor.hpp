@@ -45,6 +45,14 @@ struct WindowOptions {
     int scale = 0;  // a window of scale x 320x240; 0: the largest that fits 80 % of the desktop
 };
 
+// Starts SDL's video on a window system that shows pictures; false, with
+// `why` said in a line, when there is none. Under load an X server can
+// refuse a new client for a moment (its queue of connections full), and SDL
+// then quietly takes a driver that shows nothing: a display that is there
+// is asked again for a few seconds before it counts as gone. `only` keeps
+// SDL to one driver (a restart, to the one it had).
+bool start_video(std::string& why, const std::string& only = "");
+
 class SdlMonitor final : public Monitor {
 public:
     // Opens a hidden window; null with `error` set when that fails, and

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/window_size.hpp"
 #include "vga/dac_colours.hpp"
 
 namespace ringzoom {
 
 namespace {
 
-constexpr int BASE_W = 320, BASE_H = 240;  // one unit of the 4:3 picture
 constexpr wchar_t CLASS_NAME[] = L"ringzoom";
 
 // Keys that never reach a PC's keyboard buffer on their own.
@@ -67,19 +67,13 @@ std::unique_ptr<Win32Window> Win32Window::open(bool fullscreen, int scale, std::
 
     const RECT area = work_area();
     const int area_w = area.right - area.left, area_h = area.bottom - area.top;
-    int n = std::max(1, std::min(area_w * 4 / 5 / BASE_W, area_h * 4 / 5 / BASE_H));
-    if (scale > 0) {
-        const int fits = std::max(1, std::min(area_w / BASE_W, area_h / BASE_H));
-        n = scale;
-        if (scale > fits) {
-            std::fprintf(stderr, "ringzoom: --scale %d is larger than the %dx%d desktop: --scale %d instead\n", scale,
-                         area_w, area_h, fits);
-            std::fflush(stderr);
-            n = fits;
-        }
+    const WindowSize size = first_window_size(area_w, area_h, scale);
+    if (!size.note.empty()) {
+        std::fprintf(stderr, "ringzoom: %s\n", size.note.c_str());
+        std::fflush(stderr);
     }
     const DWORD style = WS_OVERLAPPEDWINDOW;
-    RECT frame{0, 0, BASE_W * n, BASE_H * n};
+    RECT frame{0, 0, size.width, size.height};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
     auto self = std::unique_ptr<Win32Window>(new Win32Window());
@@ -167,7 +161,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM w, LPARAM l) {
         return 0;
     }
     case WM_GETMINMAXINFO:
-        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{BASE_W / 2, BASE_H / 2};
+        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{PICTURE_UNIT_W / 2, PICTURE_UNIT_H / 2};
         return 0;
     default:
         break;
