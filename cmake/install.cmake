@@ -33,9 +33,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/ringzoom.desktop DESTINATION ${CMAKE_IN
 install(FILES ${CMAKE_BINARY_DIR}/org.ringzoom.ringzoom.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The screen saver's entries: the settings of xscreensaver's dialog, and
-# the entry the xfce and mate savers list.
+# the entry the xfce and mate savers list. xscreensaver reads its programs'
+# settings from its own folder only (/usr/share/xscreensaver/config, built
+# in): an install into /usr/local, the default, puts them there, or its
+# dialog would say "No description available"; any other prefix keeps them
+# under itself. Chosen when installing, as the prefix may be given then.
 if(RINGZOOM_WINDOW AND X11_FOUND AND X11_Xext_FOUND)
-  install(FILES ${PROJECT_SOURCE_DIR}/data/saver/ringzoom.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
+      set(ringzoom_saver_settings /usr/share/xscreensaver/config)
+    else()
+      set(ringzoom_saver_settings \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/xscreensaver/config\")
+    endif()
+    file(INSTALL DESTINATION \"\${ringzoom_saver_settings}\" TYPE FILE
+         FILES \"${PROJECT_SOURCE_DIR}/data/saver/ringzoom.xml\")
+  ")
   install(FILES ${PROJECT_SOURCE_DIR}/data/saver/ringzoom.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 endif()

@@ -9,7 +9,10 @@ ordinary user (it launches no programs as root) with a HOME whose
 .xscreensaver names `ringzoom --root`: -activate shows the picture over the
 screen, -deactivate ends the program (reaped, nothing printed).
 
-usage: saver_e2e.py RINGZOOM
+Then xscreensaver's settings dialog after an install with the default
+prefix: ringzoom's description and its preview.
+
+usage: saver_e2e.py RINGZOOM BUILD_DIR
 """
 import ctypes
 import os
@@ -33,7 +36,7 @@ SCREEN_W, SCREEN_H = 1280, 720
 class XWindow:
     """A plain window of the test's own, mapped with no window manager."""
 
-    def __init__(self, display, w, h):
+    def __init__(self, display, w, h, input_only=False):
         self.xlib = ctypes.CDLL("libX11.so.6")
         x = self.xlib
         x.XOpenDisplay.restype = ctypes.c_void_p
@@ -44,21 +47,36 @@ class XWindow:
         x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                           ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
                                           ctypes.c_ulong]
+        x.XCreateWindow.restype = ctypes.c_ulong
+        x.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                    ctypes.c_ulong, ctypes.c_void_p]
         for name, args in (("XMapWindow", [ctypes.c_ulong]), ("XDestroyWindow", [ctypes.c_ulong]),
+                           ("XUnmapWindow", [ctypes.c_ulong]),
                            ("XResizeWindow", [ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]),
                            ("XSync", [ctypes.c_int])):
             getattr(x, name).argtypes = [ctypes.c_void_p, *args]
         self.display = x.XOpenDisplay(display.encode())
         if not self.display:
             fail(f"cannot open {display}")
-        # A white background: the letterbox must be ringzoom's own black.
-        self.id = x.XCreateSimpleWindow(self.display, x.XDefaultRootWindow(self.display), 0, 0, w, h, 0, 0,
-                                        0xFFFFFF)
+        root = x.XDefaultRootWindow(self.display)
+        if input_only:  # InputOnly (2), depth and visual from the parent
+            self.id = x.XCreateWindow(self.display, root, 0, 0, w, h, 0, 0, 2, None, 0, None)
+        else:  # a white background: the letterbox must be ringzoom's own black
+            self.id = x.XCreateSimpleWindow(self.display, root, 0, 0, w, h, 0, 0, 0xFFFFFF)
         x.XMapWindow(self.display, self.id)
         x.XSync(self.display, 0)
 
     def resize(self, w, h):
         self.xlib.XResizeWindow(self.display, self.id, w, h)
+        self.xlib.XSync(self.display, 0)
+
+    def unmap(self):
+        self.xlib.XUnmapWindow(self.display, self.id)
+        self.xlib.XSync(self.display, 0)
+
+    def map(self):
+        self.xlib.XMapWindow(self.display, self.id)
         self.xlib.XSync(self.display, 0)
 
     def destroy(self):
@@ -161,6 +179,61 @@ def check_window_id(binary, env, palette):
                 window.destroy()
 
 
+def cpu_seconds(pid):
+    """The CPU time a process has used, all its threads."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def check_rests_while_unmapped(binary, env, palette):
+    """An unmapped window is not drawn: the demo rests (next to no CPU time,
+    against what the same seconds cost it while shown), and draws again once
+    the window is mapped again."""
+    window = XWindow(env["DISPLAY"], 960, 720)
+    hex_id = f"0x{window.id:x}"
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen([binary, "--window-id", hex_id], env=env, stdout=out, stderr=err,
+                                stdin=subprocess.DEVNULL)
+        check_picture(lambda: screenshot(hex_id, env), palette, "--window-id before its window is unmapped")
+        shown_from = cpu_seconds(proc.pid)
+        time.sleep(2)
+        shown = cpu_seconds(proc.pid) - shown_from
+        window.unmap()
+        time.sleep(0.5)  # the frame in hand finishes
+        hidden_from = cpu_seconds(proc.pid)
+        time.sleep(2)
+        hidden = cpu_seconds(proc.pid) - hidden_from
+        if shown <= 0 or hidden > shown / 4:
+            fail(f"an unmapped window: {hidden:.2f} s of CPU in 2 s, against {shown:.2f} s while it was shown")
+        window.map()
+        check_picture(lambda: screenshot(hex_id, env), palette, "--window-id mapped again")
+        check_moving(lambda: screenshot(hex_id, env), "--window-id mapped again")
+        proc.send_signal(signal.SIGTERM)
+        check_quiet_end(proc, out, err, "SIGTERM after its window was unmapped and mapped again")
+    window.destroy()
+
+
+def check_windows_that_cannot_be_drawn(binary, env):
+    """A window that is not there, named either way, and one that shows
+    nothing (InputOnly): one line that says why, status 1."""
+    input_only = XWindow(env["DISPLAY"], 200, 200, input_only=True)
+    missing = "0x3fffff0"
+    cases = [
+        (["--window-id", missing], {}, f"ringzoom: --window-id {missing}: no such window\n"),
+        (["--root"], {"XSCREENSAVER_WINDOW": missing}, f"ringzoom: XSCREENSAVER_WINDOW={missing}: no such window\n"),
+        (["--window-id", f"0x{input_only.id:x}"], {},
+         f"ringzoom: cannot draw into window 0x{input_only.id:x}: it is an InputOnly window, which shows nothing\n"),
+    ]
+    for args, settings, said in cases:
+        r = subprocess.run([binary, *args], env={**env, **settings}, capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=30)
+        if (r.returncode, r.stdout, r.stderr) != (1, "", said):
+            fail(f"{' '.join(args)} {settings}: status {r.returncode}, output {r.stdout!r}, {r.stderr!r}; "
+                 f"wanted 1 and {said!r}")
+    input_only.destroy()
+
+
 def check_scale(binary, env, palette):
     """--scale in a saver: the picture no larger than 2 x 320x240, centred."""
     window = XWindow(env["DISPLAY"], 1000, 600)
@@ -238,15 +311,93 @@ def check_xscreensaver(binary, env, palette):
                 fail(f"xscreensaver's log has lines from or about ringzoom: {said}")
 
 
+SYSTEM_SAVER_SETTINGS = "/usr/share/xscreensaver/config"  # the only folder xscreensaver reads them from
+
+
+def read_text(window, env):
+    """The words a window shows, by OCR of a shot at twice its size."""
+    png = subprocess.run(["import", "-silent", "-window", window, "-resize", "200%", "png:-"], env=env,
+                         check=True, capture_output=True).stdout
+    text = subprocess.run(["tesseract", "-", "-"], input=png, capture_output=True, check=True).stdout.decode()
+    return " ".join(text.split())
+
+
+def check_xscreensaver_settings(build, env, palette):
+    """What a user of xscreensaver sees after `make install` with the default
+    prefix: the settings dialog (xscreensaver-settings, the real one) with
+    ringzoom selected shows ringzoom's description from the installed
+    settings file, and its preview: the program run with --window-id added to
+    its --root, drawing the picture into the preview. The system's folder is
+    not touched: the installed file is shown to the dialog in a mount
+    namespace of its own, over a copy of that folder."""
+    with tempfile.TemporaryDirectory() as top:
+        os.chmod(top, 0o755)
+        destdir = os.path.join(top, "root")
+        subprocess.run(["cmake", "--install", build, "--prefix", "/usr/local"], env=dict(os.environ, DESTDIR=destdir),
+                       check=True, stdout=subprocess.DEVNULL)
+        installed = destdir + SYSTEM_SAVER_SETTINGS + "/ringzoom.xml"
+        if not os.path.isfile(installed):
+            fail("make install with the default prefix put no settings where xscreensaver reads them "
+                 f"({SYSTEM_SAVER_SETTINGS})")
+        config = os.path.join(top, "config")
+        shutil.copytree(SYSTEM_SAVER_SETTINGS, config) if os.path.isdir(SYSTEM_SAVER_SETTINGS) else os.mkdir(config)
+        shutil.copy(installed, config)
+        home = os.path.join(top, "home")
+        os.mkdir(home)
+        with open(os.path.join(home, ".xscreensaver"), "w") as settings:
+            settings.write("mode: one\nselected: 0\nlock: False\nsplash: False\ntimeout: 600\n"
+                           "programs: \"Ringzoom\" ringzoom --root \\n\n")
+        prefix = user_prefix(home, os.path.join(home, ".xscreensaver"))
+        user_env = dict(env, HOME=home, PATH=destdir + "/usr/local/bin:" + env["PATH"])
+        in_namespace = ["unshare", "--mount", "sh", "-c", 'mount --bind "$0" "$1" && shift && exec "$@"', config,
+                        SYSTEM_SAVER_SETTINGS]
+        with tempfile.TemporaryFile() as log:
+            dialog = subprocess.Popen([*in_namespace, *prefix, "xscreensaver-settings"], env=user_env, stdout=log,
+                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            try:
+                preview = []
+
+                def previewing():
+                    found = subprocess.run(["pgrep", "-a", "-f", "ringzoom --root --window-id"], capture_output=True,
+                                           text=True).stdout.split()
+                    preview[:] = found[found.index("--window-id") + 1:][:1] if "--window-id" in found else []
+                    return bool(preview) or dialog.poll() is not None
+
+                wait_for(previewing, "xscreensaver-settings started no preview of ringzoom", seconds=30)
+                if not preview:
+                    log.seek(0)
+                    fail(f"xscreensaver-settings ended: {log.read()!r}")
+                window = preview[0]
+                check_picture(lambda: screenshot(window, env), palette, "xscreensaver-settings' preview")
+                check_moving(lambda: screenshot(window, env), "xscreensaver-settings' preview")
+                dialogs = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(dialog.pid)], env=env,
+                                         capture_output=True, text=True).stdout.split()
+                text = " ".join(read_text(d, env) for d in dialogs)
+                if "concentric rings" not in text or "No description" in text:
+                    fail(f"xscreensaver-settings does not show ringzoom's description: it reads {text!r}")
+            finally:
+                dialog.terminate()
+                try:
+                    dialog.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    dialog.kill()
+                    dialog.wait()
+                subprocess.run(["pkill", "-f", "ringzoom --root --window-id"], capture_output=True)
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
+    build = os.path.abspath(sys.argv[2])
     palette = palette_colours()
     with Xvfb(size=f"{SCREEN_W}x{SCREEN_H}x24") as xvfb:
         env = dict(os.environ, DISPLAY=xvfb.display)
         env.pop("XSCREENSAVER_WINDOW", None)
         check_window_id(binary, env, palette)
+        check_rests_while_unmapped(binary, env, palette)
+        check_windows_that_cannot_be_drawn(binary, env)
         check_scale(binary, env, palette)
         check_xscreensaver(binary, env, palette)
+        check_xscreensaver_settings(build, env, palette)
     print("screen saver end to end: ok")
 
 

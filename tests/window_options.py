@@ -44,7 +44,10 @@ def main():
         *[(["--window-id", bad], 2, "stderr", f"ringzoom: --window-id {bad}: not a window ID (decimal or 0x hex)")
           for bad in ("0", "0x", "0x0", "12x", "-5", "+5", " 5", "0x1FFFFFFFF", "99999999999", "0o17")],
         (["--window-id=zz"], 2, "stderr", "ringzoom: --window-id zz: not a window ID (decimal or 0x hex)"),
-        (["--root", "--window-id", "5"], 2, "stderr", "ringzoom: --root and --window-id: one window or the other"),
+        # A window named wins over --root (xscreensaver's settings add it to the
+        # command for their preview): taken, on to the display.
+        *[(["DISPLAY=:97", *words], 1, "stderr", "ringzoom: cannot open the X display :97")
+          for words in (["--root", "--window-id", "5"], ["--window-id=5", "--root"])],
         (["--root", "--fullscreen"], 2, "stderr", "ringzoom: --fullscreen: not with --root, whose window the saver sizes"),
         (["--window-id=0x10", "--terminal"], 2, "stderr",
          "ringzoom: --terminal: not with --window-id, whose window the saver sizes"),

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <poll.h>
 #include <unistd.h>
 
 #include "driver/demo.hpp"
+#include "host/window_size.hpp"
 #include "shells/window/command_line.hpp"
 #include "shells/window/x11_rows.hpp"
 #include "vga/clock.hpp"
@@ -20,8 +22,8 @@ namespace ringzoom {
 
 namespace {
 
-constexpr int BASE_W = 320, BASE_H = 240;  // one unit of the 4:3 picture
-constexpr int BARS_EVERY_FRAMES = 70;      // the letterbox repainted about once a second
+constexpr int BARS_EVERY_FRAMES = 70;  // the letterbox repainted about once a second
+constexpr int REST_CHECK_MS = 250;     // a hidden window is looked at again this often
 
 volatile std::sig_atomic_t g_stop = 0;  // a signal asked the demo to end
 bool g_window_gone = false;            // an X request found the window no more
@@ -44,7 +46,10 @@ int on_x_io_error(Display*) { _exit(0); }
 class SaverMonitor final : public Monitor {
 public:
     SaverMonitor(Display* display, Window window, std::unique_ptr<X11Rows> rows, int scale)
-        : display_(display), window_(window), rows_(std::move(rows)), scale_(scale) {}
+        : display_(display), window_(window), rows_(std::move(rows)), scale_(scale) {
+        // Its mapping and unmapping wake a rest at once.
+        XSelectInput(display_, window_, StructureNotifyMask);
+    }
 
     void mode_changed(const VirtualVga& vga) override {
         showing_ = vga.mode() == VirtualVga::MODE_13H;
@@ -56,6 +61,7 @@ public:
     void scan_out(const VirtualVga& vga) override {
         int w = 0, h = 0;
         if (!showing_ || !size(w, h)) return;
+        if (!viewable_) return;  // nobody sees it: rest_while_hidden() waits
         const bool resized = w != w_ || h != h_;
         w_ = w;
         h_ = h;
@@ -65,14 +71,39 @@ public:
         if (!rows_->draw(vga.window(), colours.data(), w, h, box(w, h), bars)) g_window_gone = true;
     }
 
+    // While the window is unmapped (a saver's preview scrolled away, a
+    // window minimised), no frame is made or drawn: the demo waits here
+    // until it is shown again, goes away, or a signal ends it.
+    void rest_while_hidden() {
+        drop_events();
+        while (!viewable_ && !g_stop && !g_window_gone) {
+            pollfd events{ConnectionNumber(display_), POLLIN, 0};
+            poll(&events, 1, REST_CHECK_MS);
+            drop_events();
+            int w = 0, h = 0;
+            size(w, h);
+        }
+        if (viewable_) frames_since_bars_ = BARS_EVERY_FRAMES;  // the letterbox again, as after an expose
+    }
+
 private:
-    // The window's size now; false once it is gone.
+    // The window's own events only wake a rest: what they tell, size()
+    // asks the server.
+    void drop_events() {
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+    }
+
+    // The window's size now, and whether it is shown; false once it is gone.
     bool size(int& w, int& h) {
         XWindowAttributes attributes{};
         if (g_window_gone || !XGetWindowAttributes(display_, window_, &attributes)) {
             g_window_gone = true;
             return false;
         }
+        viewable_ = attributes.map_state == IsViewable;
         w = attributes.width;
         h = attributes.height;
         return w > 0 && h > 0;
@@ -81,7 +112,7 @@ private:
     // The 4:3 box, no larger than the scale asked for.
     PictureRect box(int w, int h) const {
         if (scale_ <= 0) return picture_rect(w, h);
-        const int bw = std::min(w, BASE_W * scale_), bh = std::min(h, BASE_H * scale_);
+        const int bw = std::min(w, PICTURE_UNIT_W * scale_), bh = std::min(h, PICTURE_UNIT_H * scale_);
         PictureRect r = picture_rect(bw, bh);
         r.x += (w - bw) / 2;
         r.y += (h - bh) / 2;
@@ -93,6 +124,7 @@ private:
     std::unique_ptr<X11Rows> rows_;
     int scale_;
     bool showing_ = false;
+    bool viewable_ = true;
     int w_ = 0, h_ = 0;
     int frames_since_bars_ = 0;
 };
@@ -102,12 +134,17 @@ private:
 // that failed (no memory) goes to standard error.
 class SaverDos final : public DosServices {
 public:
+    explicit SaverDos(SaverMonitor& monitor) : monitor_(monitor) {}
     void clear_text_screen() override {}
     void print(std::string_view text) override { printed_.append(text); }
-    bool key_waiting() override { return g_stop || g_window_gone; }
+    bool key_waiting() override {
+        monitor_.rest_while_hidden();
+        return g_stop || g_window_gone;
+    }
     const std::string& printed() const { return printed_; }
 
 private:
+    SaverMonitor& monitor_;
     std::string printed_;
 };
 
@@ -124,7 +161,8 @@ int run_demo_as_saver(const SaverTarget& target) {
     catch_stop_signals();
     Window window = target.window;
     const char* named = target.root ? std::getenv("XSCREENSAVER_WINDOW") : nullptr;
-    if (named && *named && !parse_window_id(named, window)) {
+    if (named && !*named) named = nullptr;
+    if (named && !parse_window_id(named, window)) {
         std::fprintf(stderr, "ringzoom: XSCREENSAVER_WINDOW=%s: not a window ID\n", named);
         return 2;
     }
@@ -135,36 +173,38 @@ int run_demo_as_saver(const SaverTarget& target) {
                      name.empty() ? "(DISPLAY is not set)" : name.c_str());
         return 1;
     }
-    if (target.root && !(named && *named)) window = DefaultRootWindow(display);
+    if (target.root && !named) window = DefaultRootWindow(display);
+    // How the window was named, for what is said about it.
+    char id[24];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+    const std::string which = named ? std::string("XSCREENSAVER_WINDOW=") + named : "--window-id " + std::string(id);
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes)) {
-        // Gone before the first frame (or never there): nothing to draw on.
         XCloseDisplay(display);
-        if (target.root) return 0;
-        std::fprintf(stderr, "ringzoom: --window-id 0x%lx: no such window\n", static_cast<unsigned long>(window));
+        std::fprintf(stderr, "ringzoom: %s: no such window\n", which.c_str());
         return 1;
     }
-    std::unique_ptr<X11Rows> rows = X11Rows::open(display, window);
+    std::string why;
+    std::unique_ptr<X11Rows> rows = X11Rows::open(display, window, &why);
     if (!rows) {
         XCloseDisplay(display);
-        std::fprintf(stderr, "ringzoom: cannot draw into window 0x%lx: it needs a local display (MIT-SHM) and a "
-                             "TrueColor visual\n", static_cast<unsigned long>(window));
+        std::fprintf(stderr, "ringzoom: cannot draw into window %s: %s\n", id, why.c_str());
         return 1;
     }
     int status = 0;
-    SaverDos dos;
     {
         MonotonicClock clock;
         VirtualVga vga(clock);
         SaverMonitor monitor(display, window, std::move(rows), target.scale);
+        SaverDos dos(monitor);
         vga.attach(&monitor);
         MallocHeap heap;
         status = run_demo(vga, dos, heap);
         vga.attach(nullptr);
+        if (status != 0) std::fputs(dos.printed().c_str(), stderr);
     }  // the image and its segment let go of before the display closes
-    if (status != 0) std::fputs(dos.printed().c_str(), stderr);
     // The window is the saver's: left as it is, not cleared.
     XCloseDisplay(display);
     return status;

@@ -33,8 +33,9 @@ void print_usage(ShellFeatures features) {
                    "                  (XSCREENSAVER_WINDOW), else the root window; no keys\n"
                    "                  read, no credits; SIGTERM ends it\n"
                    "      --window-id ID\n"
-                   "                  the same in the X11 window ID (decimal or 0x hex); with\n"
-                   "                  either, --scale N makes the picture at most N x 320x240\n",
+                   "                  the same in the X11 window ID (decimal or 0x hex), with\n"
+                   "                  --root or not; with either, --scale N makes the picture\n"
+                   "                  at most N x 320x240\n",
                    stdout);
     std::fflush(stdout);
 }
@@ -119,12 +120,11 @@ int parse_command_line(int argc, char** argv, CommandLine& line, const char* ver
             return 2;
         }
     }
-    // The saver's window has its own size and no keyboard of ours.
+    // The saver's window has its own size and no keyboard of ours. A window
+    // named is the one drawn in, --root or not: xscreensaver's settings run
+    // their preview as the program's command with --window-id added.
+    if (line.window_id != 0) line.root = false;
     const bool saver = line.root || line.window_id != 0;
-    if (saver && (line.root && line.window_id != 0)) {
-        std::fprintf(stderr, "ringzoom: --root and --window-id: one window or the other\n");
-        return 2;
-    }
     if (saver && (line.fullscreen || line.terminal)) {
         std::fprintf(stderr, "ringzoom: %s: not with %s, whose window the saver sizes\n",
                      line.fullscreen ? "--fullscreen" : "--terminal", line.root ? "--root" : "--window-id");

@@ -15,7 +15,7 @@ struct CommandLine {
     bool terminal = false;
     std::string terminal_images = "auto";  // --terminal=HOW: auto, sixel, kitty or cells
     bool root = false;         // draw into the screen saver's window
-    unsigned long window_id = 0;  // draw into this X11 window
+    unsigned long window_id = 0;  // draw into this X11 window (it wins over root)
 };
 
 // What this platform's ringzoom has besides its window.

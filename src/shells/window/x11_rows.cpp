@@ -33,20 +33,26 @@ bool channel_of(unsigned long mask, int& shift, int& bits) {
 
 }  // namespace
 
-std::unique_ptr<X11Rows> X11Rows::open(Display* display, Window window) {
-    if (!XShmQueryExtension(display)) return nullptr;
+std::unique_ptr<X11Rows> X11Rows::open(Display* display, Window window, std::string* why) {
+    const auto refuse = [why](const char* reason) -> std::unique_ptr<X11Rows> {
+        if (why) *why = reason;
+        return nullptr;
+    };
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes) || !attributes.visual) return nullptr;
+    if (!XGetWindowAttributes(display, window, &attributes)) return refuse("it is gone");
+    if (attributes.c_class == InputOnly) return refuse("it is an InputOnly window, which shows nothing");
     const Visual* v = attributes.visual;
     // TrueColor, or DirectColor (the visual of a window SDL made for OpenGL
     // on some servers), whose pixels SDL's own surface sends the same way.
-    if (v->c_class != TrueColor && v->c_class != DirectColor) return nullptr;
+    if (!v || (v->c_class != TrueColor && v->c_class != DirectColor))
+        return refuse("its visual is not TrueColor (a display of 256 colours or fewer)");
     Channel red, green, blue;
     if (!channel_of(v->red_mask, red.shift, red.bits) || !channel_of(v->green_mask, green.shift, green.bits) ||
         !channel_of(v->blue_mask, blue.shift, blue.bits))
-        return nullptr;
+        return refuse("its pixels are of a layout this program does not know");
+    if (!XShmQueryExtension(display)) return refuse("the display has no MIT-SHM (is it a remote one?)");
     GC gc = XCreateGC(display, window, 0, nullptr);
-    if (!gc) return nullptr;
+    if (!gc) return refuse("the X server made no graphics context for it");
     XSetGraphicsExposures(display, gc, False);
     auto rows = std::unique_ptr<X11Rows>(new X11Rows(display, window, attributes.visual, attributes.depth, gc));
     rows->red_ = red;
@@ -54,7 +60,9 @@ std::unique_ptr<X11Rows> X11Rows::open(Display* display, Window window) {
     rows->blue_ = blue;
     // A first small image finds out whether the server can read our memory,
     // and how wide its pixels are.
-    if (!rows->make_image(64, 8)) return nullptr;
+    if (!rows->make_image(64, 8))
+        return refuse("the X server cannot read this program's shared memory (MIT-SHM needs a local display) "
+                      "or takes no image of its pixels");
     return rows;
 }
 

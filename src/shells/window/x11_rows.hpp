@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ringzoom/types.hpp"
@@ -27,7 +28,9 @@ namespace ringzoom {
 
 class X11Rows {
 public:
-    static std::unique_ptr<X11Rows> open(Display* display, Window window);
+    // Null where the window cannot be drawn this way, with `why` said (when
+    // given) in words that end "cannot draw into window W: ...".
+    static std::unique_ptr<X11Rows> open(Display* display, Window window, std::string* why = nullptr);
     ~X11Rows();
     X11Rows(const X11Rows&) = delete;
     X11Rows& operator=(const X11Rows&) = delete;
