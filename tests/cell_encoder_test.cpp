@@ -194,6 +194,10 @@ TEST(CellEncoder, PictureBoxIsCentredAtFourToThree) {
         {80, 60, {0, 15, 80, 30}},   // tall: bars above and below
         {8, 3, {0, 0, 8, 3}},
         {2, 1, {0, 0, 0, 0}},        // too small to show anything
+        // No larger than 640x240 cells, centred in a huge terminal.
+        {20000, 20000, {9680, 9880, 640, 240}},
+        {1000, 100, {366, 0, 267, 100}},
+        {700, 300, {30, 30, 640, 240}},
     };
     for (const Case& k : cases) {
         const PictureBox b = picture_box(k.columns, k.rows);

@@ -232,6 +232,32 @@ TEST(ImageBox, FourByThreeAsLargeAsFitsAboveTheLastRowCentred) {
     }
 }
 
+TEST(ImageBox, NoLargerThanTheTerminalTakesAndCentredInTheRoom) {
+    struct Case {
+        int columns, rows, width_px, height_px, max_w, max_h;
+        int width, height, column, row;
+    };
+    const Case cases[] = {
+        // xterm's own largest Sixel image in a 2000x1600 window: 1000x750.
+        {200, 80, 2000, 1600, 1000, 1000, 1000, 750, 50, 20},
+        // A limit taller than wide.
+        {100, 50, 1600, 1000, 600, 900, 600, 450, 31, 13},
+        // A terminal that says it is 65535x65535 pixels, the shell's own cap.
+        {200, 100, 65535, 65535, MAX_SIXEL_SIDE, MAX_SIXEL_SIDE, 4096, 3072, 93, 47},
+        // A limit larger than the room: the room.
+        {100, 36, 800, 576, 1000, 1000, 746, 560, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " at most " + std::to_string(c.max_w) +
+                     "x" + std::to_string(c.max_h));
+        const ImageBox b = image_box(TerminalGeometry{c.columns, c.rows, c.width_px, c.height_px}, c.max_w, c.max_h);
+        EXPECT_EQ(b.width_px, c.width);
+        EXPECT_EQ(b.height_px, c.height);
+        EXPECT_EQ(b.column, c.column);
+        EXPECT_EQ(b.row, c.row);
+    }
+}
+
 TEST(ReplyParser, AnswersAreToldApartFromKeys) {
     using K = TerminalReply::Kind;
     struct Case {

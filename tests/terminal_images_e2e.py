@@ -25,6 +25,7 @@ import fcntl
 import os
 import pty
 import re
+import resource
 import select
 import shutil
 import signal
@@ -64,22 +65,33 @@ def rgb_bytes(frame, palette):
 class FakeTerminal:
     """ringzoom on a pty; this side reads all it writes and answers as told."""
 
-    def __init__(self, binary, args, kitty=True, answer_status=True, draw_s=0.0, attributes_after_s=0.0):
+    def __init__(self, binary, args, kitty=True, answer_status=True, draw_s=0.0, attributes_after_s=0.0,
+                 sixel=None, cells=(100, 31), pixels=(1000, 620), address_space=None):
         self.master, slave = pty.openpty()
-        # 100x31 cells of 10x20 pixels.
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 31, 100, 1000, 620))
+        # By default 100x31 cells of 10x20 pixels.
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", cells[1], cells[0], *pixels))
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM")}
         env.update(TERM="xterm-kitty", LC_ALL="C.UTF-8")
         # Its own session, the pty its controlling terminal (so Ctrl-C is SIGINT).
+        def prepare():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if address_space:
+                resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+
         self.proc = subprocess.Popen([binary, *args], stdin=slave, stdout=slave, stderr=slave, env=env,
-                                     start_new_session=True,
-                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+                                     start_new_session=True, preexec_fn=prepare)
         os.close(slave)
         self.kitty, self.answer_status, self.draw_s = kitty, answer_status, draw_s
+        self.sixel = sixel  # (registers, largest width, largest height) it says it has, or None
         self.attributes_after_s = attributes_after_s
         self.out = b""
         self.answered = 0
         self.seen = 0  # bytes of self.out looked at for requests
+
+    def pump_until(self, condition, seconds=15):
+        deadline = time.monotonic() + seconds
+        while not condition() and time.monotonic() < deadline:
+            self.pump(0.1)
 
     def pump_until_images(self, count=1, seconds=15):
         """Reads until `count` whole images have come, so that the program is
@@ -108,7 +120,8 @@ class FakeTerminal:
     def answer(self):
         while True:
             rest = self.out[self.seen:]
-            requests = [(rest.find(q), q) for q in (b"\033[c", b"\033[5n", b"a=q,") if rest.find(q) >= 0]
+            requests = [(rest.find(q), q) for q in (b"\033[c", b"\033[5n", b"a=q,", b"\033[?1;1;0S", b"\033[?2;1;0S")
+                        if rest.find(q) >= 0]
             if not requests:
                 return
             at, request = min(requests)
@@ -118,11 +131,32 @@ class FakeTerminal:
                     os.write(self.master, b"\033_Gi=31;OK\033\\")
             elif request == b"\033[c":
                 time.sleep(self.attributes_after_s)
-                os.write(self.master, b"\033[?62;22c")
+                os.write(self.master, b"\033[?62;4;22c" if self.sixel else b"\033[?62;22c")
+            elif request == b"\033[?1;1;0S":
+                if self.sixel:
+                    os.write(self.master, b"\033[?1;0;%dS" % self.sixel[0])
+            elif request == b"\033[?2;1;0S":
+                if self.sixel:
+                    os.write(self.master, b"\033[?2;0;%d;%dS" % self.sixel[1:])
             elif self.answer_status:
                 time.sleep(self.draw_s)
                 os.write(self.master, b"\033[0n")
                 self.answered += 1
+
+    def stall_mid_image(self, seconds=15):
+        """Reads nothing more until the program is stuck in the middle of an
+        image: what waits in the pty has stopped growing, and is more than
+        a status request."""
+        waiting, since = -1, time.monotonic()
+        deadline = since + seconds
+        while time.monotonic() < deadline:
+            now = struct.unpack("i", fcntl.ioctl(self.master, termios.FIONREAD, b"\0\0\0\0"))[0]
+            if now != waiting:
+                waiting, since = now, time.monotonic()
+            elif now > 1000 and time.monotonic() - since > 0.5:
+                return
+            time.sleep(0.05)
+        fail("the program never got stuck in the middle of an image")
 
     def end(self, key=b"q", signal_number=None):
         if signal_number:
@@ -195,15 +229,31 @@ def check_kitty(binary, frames, palette):
         fail(f"kitty, no answers: {sent} images in 3 s")
     term.end()
     check_exits(binary)
+    check_huge_terminal(binary)
     check_suspend(binary)
     check_late_answer(binary)
     print(f"kitty: exact frames; {counts['quick']} images to a quick side, {counts['slow']} to a slow one in 3 s")
 
 
+def image_ending_fault(before):
+    """What is wrong with how the stream before the terminal is put back
+    leaves its last image (kitty's APC, or a Sixel DCS): "" when it ends
+    outside one (an image cut off mid-way ended by an ST), else the fault:
+    still inside one, or an ST that ends nothing (kitty logs it as a
+    stray)."""
+    opened = max(before.rfind(b"\033_G"), before.rfind(b"\033P"))
+    closed = before.rfind(b"\033\\")
+    if opened > closed:
+        return "an image cut off mid-way was not ended"
+    if closed >= 0 and opened < before.rfind(b"\033\\", 0, closed):
+        return "a lone ST after the last image"
+    return ""
+
+
 def check_exits(binary):
     """Each way out puts the terminal back: any image cut off is ended (ST),
-    the images deleted, the cursor shown, the main screen back, echo and
-    line mode on."""
+    and no ST follows a whole one; the images deleted, the cursor shown, the
+    main screen back, echo and line mode on."""
     for how, key, signal_number, status in (("a key", b"q", None, 0), ("Esc", b"\033", None, 0),
                                             ("an arrow", b"\033[A", None, 0), ("Ctrl-C", b"\003", None, 0),
                                             ("SIGTERM", None, signal.SIGTERM, 0),
@@ -214,10 +264,71 @@ def check_exits(binary):
         tail = term.out[term.out.rfind(b"\033[5n"):]
         if got != status:
             fail(f"kitty, ended by {how}: status {got}, not {status}")
-        if not re.search(rb"\033\\\033_Ga=d,d=A,q=2\033\\.*\033\[\?25h.*\033\[\?1049l", tail, re.S):
+        if not re.search(rb"\033_Ga=d,d=A,q=2\033\\.*\033\[\?25h.*\033\[\?1049l", tail, re.S):
             fail(f"kitty, ended by {how}: the terminal not put back: {tail[-120:]!r}")
+        before = term.out[:term.out.rfind(b"\033_Ga=d,d=A,q=2\033\\")]
+        fault = image_ending_fault(before)
+        if fault:
+            fail(f"kitty, ended by {how}: {fault}: {tail[-160:]!r}")
+
         if not term.modes & termios.ECHO or not term.modes & termios.ICANON:
             fail(f"kitty, ended by {how}: echo or line mode left off")
+
+
+SIXEL_SIZE = re.compile(rb'\033P0;1;0q"1;1;(\d+);(\d+)')
+
+
+def check_sixel_limits(binary):
+    """Sixel images are never larger than the terminal takes, nor than the
+    shell's own cap where the terminal says it is enormous: an image comes
+    at once, of a size that can be shown."""
+    for pixels, largest, most in (((2000, 1600), (1000, 1000), (1000, 1000)),
+                                  ((65535, 65535), (65535, 65535), (4096, 4096)),
+                                  ((0, 0), (65535, 65535), (4096, 4096))):
+        term = FakeTerminal(binary, ["--terminal"], kitty=False, sixel=(256, *largest), cells=(200, 80), pixels=pixels)
+        deadline = time.monotonic() + 15
+        while b"\033\\" not in term.out[term.out.find(b"\033P0;1;0q") + 1:] and time.monotonic() < deadline:
+            term.pump(0.1)
+        sizes = {(int(w), int(h)) for w, h in SIXEL_SIZE.findall(term.out)}
+        what = f"a {pixels[0]}x{pixels[1]} pixel terminal taking Sixel images up to {largest[0]}x{largest[1]}"
+        if not sizes:
+            fail(f"{what}: no Sixel image in 15 s")
+        if any(w > most[0] or h > most[1] for w, h in sizes):
+            fail(f"{what}: images of {sorted(sizes)}, larger than {most[0]}x{most[1]}")
+        if term.end() != 0:
+            fail(f"{what}: a key did not end it with status 0")
+    # An image cut off by a signal (the terminal stopped reading in the middle
+    # of a large one) is ended before the terminal is put back.
+    term = FakeTerminal(binary, ["--terminal"], kitty=False, sixel=(256, 4096, 4096), cells=(200, 80),
+                        pixels=(4000, 3200))
+    term.pump_until(lambda: b"\033P0;1;0q" in term.out)
+    term.stall_mid_image()
+    if term.end(signal_number=signal.SIGTERM) != 0:
+        fail("Sixel, SIGTERM in the middle of an image: not status 0")
+    before = term.out[:term.out.rfind(b"\033[?1049l")]
+    fault = image_ending_fault(before)
+    if fault or before.rfind(b"\033P") < before.rfind(b"\033[5n"):
+        fail(f"Sixel, SIGTERM in the middle of an image: {fault or 'no image was cut off'}: {before[-80:]!r}")
+
+
+def check_huge_terminal(binary):
+    """Cells in a terminal of 20000x20000 cells, within 3 GB of address
+    space: the picture (no larger than 640x240 cells) is drawn, a key ends
+    it with status 0 and the terminal put back, the credits after. (The
+    sanitizers' shadow memory needs more room than that: there, no limit.)"""
+    sanitized = "ASAN_OPTIONS" in os.environ or "TSAN_OPTIONS" in os.environ
+    term = FakeTerminal(binary, ["--terminal=cells"], cells=(20000, 20000), pixels=(0, 0),
+                        address_space=None if sanitized else 3 << 30)
+    term.pump_until(lambda: term.out.count("\u2580".encode()) > 640 * 240 or term.proc.poll() is not None)
+    if term.proc.poll() is not None:
+        fail(f"cells in a 20000x20000 terminal: ended by itself, status {term.proc.returncode}: {term.out[-200:]!r}")
+    moves = {int(c) for c in re.findall(rb"\033\[\d+;(\d+)H", term.out)}
+    if max(moves) - min(moves) >= 640:
+        fail(f"cells in a 20000x20000 terminal: drawn from column {min(moves)} to {max(moves)}")
+    status = term.end()
+    leaving = term.out.rfind(b"\033[?1049l")
+    if status != 0 or leaving < 0 or CREDITS.replace("\n", "\r\n").encode() not in term.out[leaving:]:
+        fail(f"cells in a 20000x20000 terminal: status {status}, the terminal not put back: {term.out[-200:]!r}")
 
 
 def check_late_answer(binary):
@@ -374,11 +485,12 @@ def check_real_kitty(binary, palette):
         env = dict(os.environ, DISPLAY=xvfb.display, HOME=folder, XDG_CONFIG_HOME=folder)
         env.pop("COLORTERM", None)
         status_file, out_file = os.path.join(folder, "status"), os.path.join(folder, "out")
+        log = open(os.path.join(folder, "kitty.log"), "w+")
         kitty = subprocess.Popen(
             ["kitty", "--config", "NONE", "-o", "background=black", "-o", "remember_window_size=no",
              "-o", "initial_window_width=800", "-o", "initial_window_height=600", "sh", "-c",
              f"'{binary}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env=env, stdout=log, stderr=log)
         try:
             window = find_window(env, "kitty")
             if not window or kitty.poll() is not None:
@@ -410,16 +522,23 @@ def check_real_kitty(binary, palette):
             if xterm_shot(window, env)[2] == shot[2]:
                 fail("kitty: the picture does not move")
             end_with_a_key(window, env, kitty, status_file, out_file, "kitty")
+            log.seek(0)
+            strays = [line for line in log.read().splitlines() if "Unknown char after ESC" in line]
+            if strays:
+                fail(f"kitty: its log has {strays[:2]}")
         finally:
             if kitty.poll() is None:
                 kitty.kill()
+            log.close()
     print(f"kitty: the picture in kitty itself, {bw}x{bh}, in palette colours and moving")
 
 
-def check_sixel(binary, frames, palette, registers=256):
+def check_sixel(binary, frames, palette, registers=256, geometry="100x36+0+0", screen="1280x1024x24"):
     """With 256 registers, the frame exactly; with the VT340's own 16, the
-    picture in at most 16 of the palette's colours, evenly spread."""
-    with Xvfb(size="1280x1024x24") as xvfb, tempfile.TemporaryDirectory() as folder:
+    picture in at most 16 of the palette's colours, evenly spread. An xterm
+    wider than the largest image it takes (1000x1000) is sent images within
+    that, not ones it refuses to show."""
+    with Xvfb(size=screen) as xvfb, tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, DISPLAY=xvfb.display)
         env.pop("COLORTERM", None)
         status_file = os.path.join(folder, "status")
@@ -430,7 +549,7 @@ def check_sixel(binary, frames, palette, registers=256):
         env["HOME"] = folder
         xterm = subprocess.Popen(
             [*user_prefix(folder, program), "xterm", "-ti", "vt340", "-xrm", f"XTerm*numColorRegisters: {registers}",
-             "-fa", "DejaVu Sans Mono", "-fs", "10", "-bg", "black", "-fg", "white", "-geometry", "100x36+0+0", "-e", "sh", "-c",
+             "-fa", "DejaVu Sans Mono", "-fs", "10", "-bg", "black", "-fg", "white", "-geometry", geometry, "-e", "sh", "-c",
              f"'{program}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
@@ -466,12 +585,12 @@ def check_sixel(binary, frames, palette, registers=256):
                     break
                 time.sleep(0.15)
             else:
-                fail(f"sixel in xterm: {reason}")
-            end_with_a_key(window, env, xterm, status_file, out_file, "sixel in xterm")
+                fail(f"sixel in a {geometry} xterm: {reason}")
+            end_with_a_key(window, env, xterm, status_file, out_file, f"sixel in a {geometry} xterm")
         finally:
             if xterm.poll() is None:
                 xterm.kill()
-    print(f"sixel: frame {k} exactly in xterm, {reason}")
+    print(f"sixel: frame {k} exactly in a {geometry} xterm, {reason}")
 
 
 def main():
@@ -480,7 +599,9 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         frames = captured_frames(capture, folder)
     check_kitty(binary, frames, palette)
+    check_sixel_limits(binary)
     check_sixel(binary, frames, palette)
+    check_sixel(binary, frames, palette, geometry="200x80+0+0", screen="2560x1600x24")
     check_sixel(binary, frames, palette, registers=16)
     check_real_kitty(binary, palette)
     print("terminal images end to end: ok")

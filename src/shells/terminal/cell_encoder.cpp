@@ -54,15 +54,17 @@ TerminalCaps ansi_caps(TerminalColours colours) {
 void CellScreen::reset(int columns, int rows) {
     columns_ = std::max(columns, 0);
     rows_ = std::max(rows, 0);
+    box_ = picture_box(columns_, rows_);
     painted_ = false;
-    top_.assign(static_cast<std::size_t>(columns_) * rows_, BLACK);
-    bottom_.assign(static_cast<std::size_t>(columns_) * rows_, BLACK);
+    top_.assign(static_cast<std::size_t>(box_.columns) * box_.rows, BLACK);
+    bottom_.assign(static_cast<std::size_t>(box_.columns) * box_.rows, BLACK);
 }
 
 PictureBox picture_box(int columns, int rows) {
     // Half-block pixels are about square, so 4:3 is 8 columns to 3 rows.
-    int h = std::min(rows, columns * 3 / 8);
-    int w = std::min(columns, (h * 8 + 1) / 3);
+    const int room_w = std::min(columns, MAX_PICTURE_COLUMNS), room_h = std::min(rows, MAX_PICTURE_ROWS);
+    int h = std::min(room_h, room_w * 3 / 8);
+    int w = std::min(room_w, (h * 8 + 1) / 3);
     if (h < 1 || w < 1) return {0, 0, 0, 0};
     return {(columns - w) / 2, (rows - h) / 2, w, h};
 }
@@ -186,7 +188,7 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
         screen.painted_ = false;  // other colours: paint it all again
     }
     std::string out;
-    const PictureBox box = picture_box(screen.columns_, screen.rows_);
+    const PictureBox& box = screen.box_;
     const std::uint32_t black = shade ? 0 : key(BLACK);  // the mix of black is bg 0, no shade
     if (!screen.painted_) {
         // Black everywhere first; the letterbox stays that way.
@@ -218,7 +220,7 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
                 bottom = key(rgb[pixels[y_bottom * width + x]]);
             }
             const int row = box.top + j, column = box.left + i;
-            const std::size_t cell = static_cast<std::size_t>(row) * screen.columns_ + column;
+            const std::size_t cell = static_cast<std::size_t>(j) * box.columns + i;
             if (screen.painted_ && screen.top_[cell] == top && screen.bottom_[cell] == bottom) continue;
             screen.top_[cell] = top;
             screen.bottom_[cell] = bottom;

@@ -23,8 +23,20 @@
 
 namespace ringzoom {
 
-// What is on the terminal's screen, cell by cell: a key for each half (the
-// colour, or the shade mix in the top half).
+// Where the 4:3 picture goes in a terminal of the given size (in cells;
+// each cell shows two pixel rows): as large as fits, centred, and at most
+// MAX_PICTURE_COLUMNS x MAX_PICTURE_ROWS, twice the demo's own pixels each
+// way (a terminal of 20000x20000 cells needs no 150 million of them drawn
+// at every frame: the picture stays that size in its black letterbox).
+struct PictureBox {
+    int left, top, columns, rows;
+};
+constexpr int MAX_PICTURE_COLUMNS = 640, MAX_PICTURE_ROWS = 240;
+PictureBox picture_box(int columns, int rows);
+
+// What is on the terminal's screen in the picture's box, cell by cell: a
+// key for each half (the colour, or the shade mix in the top half). The
+// letterbox around it is cleared once, not kept.
 class CellScreen {
 public:
     // Forgets everything: the next encode repaints the whole screen.
@@ -35,8 +47,9 @@ public:
 private:
     friend class CellEncoder;
     int columns_ = 0, rows_ = 0;
+    PictureBox box_{0, 0, 0, 0};
     bool painted_ = false;
-    std::vector<std::uint32_t> top_, bottom_;  // colour keys of each cell's halves
+    std::vector<std::uint32_t> top_, bottom_;  // colour keys of each cell's halves, the box's only
 };
 
 class CellEncoder {
@@ -74,12 +87,5 @@ private:
     std::array<std::uint32_t, 256> mix_table_{};
     bool mix_ready_ = false;
 };
-
-// Where the 4:3 picture goes in a terminal of the given size (in cells;
-// each cell shows two pixel rows).
-struct PictureBox {
-    int left, top, columns, rows;
-};
-PictureBox picture_box(int columns, int rows);
 
 }  // namespace ringzoom

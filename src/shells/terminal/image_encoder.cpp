@@ -59,16 +59,18 @@ std::string base64(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-ImageBox image_box(const TerminalGeometry& terminal) {
+ImageBox image_box(const TerminalGeometry& terminal, int max_w_px, int max_h_px) {
     ImageBox box;
     const int cw = terminal.cell_w(), ch = terminal.cell_h();
     const int free_rows = std::max(1, terminal.rows - 1);
     const int room_w = terminal.columns * cw, room_h = free_rows * ch;
-    box.width_px = room_w;
-    box.height_px = room_w * ASPECT_H / ASPECT_W;
-    if (box.height_px > room_h) {
-        box.height_px = room_h;
-        box.width_px = room_h * ASPECT_W / ASPECT_H;
+    const int most_w = max_w_px > 0 ? std::min(room_w, max_w_px) : room_w;
+    const int most_h = max_h_px > 0 ? std::min(room_h, max_h_px) : room_h;
+    box.width_px = most_w;
+    box.height_px = static_cast<int>(static_cast<long long>(most_w) * ASPECT_H / ASPECT_W);
+    if (box.height_px > most_h) {
+        box.height_px = most_h;
+        box.width_px = static_cast<int>(static_cast<long long>(most_h) * ASPECT_W / ASPECT_H);
     }
     box.width_px = std::max(1, box.width_px);
     box.height_px = std::max(1, box.height_px);

@@ -35,13 +35,19 @@ struct TerminalGeometry {
 
 // Where the 4:3 image goes: its first cell, and its size in pixels (sixel)
 // and in cells (kitty). The last row is left free, so that an image never
-// reaches the bottom and scrolls the screen.
+// reaches the bottom and scrolls the screen. No larger than `max_w_px` x
+// `max_h_px` (0: no limit), the largest image the terminal takes: then
+// smaller than the room, and centred in it.
 struct ImageBox {
     int column = 0, row = 0;   // top-left cell, from 0
     int width_px = 0, height_px = 0;
     int columns = 0, rows = 0;
 };
-ImageBox image_box(const TerminalGeometry& terminal);
+ImageBox image_box(const TerminalGeometry& terminal, int max_w_px = 0, int max_h_px = 0);
+
+// The largest Sixel image sent whatever the terminal says it takes: a
+// terminal that reports 65535x65535 pixels gets no 3-gigapixel image.
+constexpr int MAX_SIXEL_SIDE = 4096;
 
 // The source pixel that output pixel `out` of `out_size` shows (nearest).
 inline int nearest_source(int out, int out_size, int source_size) {

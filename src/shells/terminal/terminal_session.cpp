@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -36,6 +37,11 @@ namespace {
 // kept in plain storage, as the signal handlers write the second.
 char g_enter_screen[256] = "\033[?1049h\033[?25l";
 char g_leave_screen[256] = "\033[0m\033[?25h\033[?1049l";
+// The same after an image cut off mid-way (a signal, a stop): ended first
+// (ST), or the terminal would take what follows as more of it. Only then:
+// a lone ST is a stray the terminal complains of.
+char g_leave_cut_image[256] = "\033\\\033[0m\033[?25h\033[?1049l";
+std::atomic<bool> g_image_open{false};  // an image's bytes are partly out
 
 // State the signal handlers touch.
 std::atomic<bool> g_quit{false};
@@ -95,9 +101,10 @@ void restore_terminal_now(bool wait_for_terminal = false) {
     g_writer_stop = true;
     for (int waited_ms = 0; g_writer_writing && waited_ms < 500; waited_ms += 10) poll(nullptr, 0, 10);
     if (!g_terminal_changed.exchange(false)) return;
+    const char* leave = g_image_open.exchange(false) ? g_leave_cut_image : g_leave_screen;
     if (wait_for_terminal) {
-        const char* rest = g_leave_screen;
-        std::size_t size = std::strlen(g_leave_screen);
+        const char* rest = leave;
+        std::size_t size = std::strlen(leave);
         while (size > 0) {  // the terminal blocks, as the credits' write will
             const ssize_t n = ::write(g_screen_fd, rest, size);
             if (n < 0 && errno == EINTR) continue;
@@ -106,7 +113,7 @@ void restore_terminal_now(bool wait_for_terminal = false) {
             size -= static_cast<std::size_t>(n);
         }
     } else {
-        write_patiently(g_leave_screen, std::strlen(g_leave_screen), ALWAYS, 1000);
+        write_patiently(leave, std::strlen(leave), ALWAYS, 1000);
     }
     if (isatty(g_keys_fd)) tcsetattr(g_keys_fd, TCSANOW, &g_saved_termios);
 }
@@ -161,12 +168,18 @@ void keep(char (&storage)[256], const std::string& text) {
     storage[n] = '\0';
 }
 
+// What leaves the full screen, after a whole image and after a cut one.
+void keep_leave(const std::string& leave) {
+    keep(g_leave_screen, leave);
+    keep(g_leave_cut_image, "\033\\" + leave);
+}
+
 class TerminalSession final : public Monitor, public DosServices {
 public:
     TerminalSession(const TerminalCaps& caps, TerminalImages images)
         : caps_(caps), encoder_(caps), images_(images) {
         keep(g_enter_screen, caps.enter);
-        keep(g_leave_screen, caps.leave);
+        keep_leave(caps.leave);
     }
     ~TerminalSession() override { leave(); }
 
@@ -194,7 +207,11 @@ public:
 
     void clear_text_screen() override { clear_terminal_screen(); }
     void print(std::string_view text) override { out_.print(text); }
-    int final_status(int demo_status) const { return out_.final_status(demo_status); }
+    int final_status(int demo_status) const {
+        if (!out_of_memory_) return out_.final_status(demo_status);
+        std::fprintf(stderr, "ringzoom: out of memory for the picture in this terminal\n");
+        return 1;
+    }
 
     bool key_waiting() override {
         if (g_suspend.exchange(false)) suspend();
@@ -262,8 +279,15 @@ private:
         resize_ = true;
         g_writer_stop = false;
         writer_ = std::thread([this] {
-            if (images_ == TerminalImages::cells) write_frames();
-            else write_images();
+            try {
+                if (images_ == TerminalImages::cells) write_frames();
+                else write_images();
+            } catch (const std::bad_alloc&) {
+                // No memory for a frame's output: the demo ends, the
+                // terminal put back as after a key, and it is said.
+                out_of_memory_ = true;
+                writer_failed_ = true;
+            }
         });
     }
 
@@ -308,6 +332,7 @@ private:
         sigaction(SIGHUP, &sa, &old_hup_);
         sigaction(SIGPIPE, &sa, &old_pipe_);
         sigaction(SIGQUIT, &sa, &old_quit_);
+        sigaction(SIGABRT, &sa, &old_abrt_);  // whatever aborts, the terminal is put back first
         // Ctrl-Z, unless the shell started the demo with it ignored.
         sigaction(SIGTSTP, nullptr, &old_tstp_);
         if (old_tstp_.sa_handler != SIG_IGN) {
@@ -324,6 +349,7 @@ private:
         sigaction(SIGHUP, &old_hup_, nullptr);
         sigaction(SIGPIPE, &old_pipe_, nullptr);
         sigaction(SIGQUIT, &old_quit_, nullptr);
+        sigaction(SIGABRT, &old_abrt_, nullptr);
         sigaction(SIGCONT, &old_cont_, nullptr);
         sigaction(SIGTSTP, &old_tstp_, nullptr);
     }
@@ -359,10 +385,8 @@ private:
         }
         if (images_ == TerminalImages::automatic)
             images_ = kitty ? TerminalImages::kitty : sixel ? TerminalImages::sixel : TerminalImages::cells;
-        // Leaving, an image cut off mid-way (a signal, a stop) is ended first
-        // (ST), or the terminal would take what follows as more of it.
-        if (images_ == TerminalImages::kitty) keep(g_leave_screen, std::string("\033\\") + kitty_delete_all() + caps_.leave);
-        if (images_ == TerminalImages::sixel) keep(g_leave_screen, "\033\\" + caps_.leave);
+        // Leaving, kitty's images are deleted.
+        if (images_ == TerminalImages::kitty) keep_leave(kitty_delete_all() + caps_.leave);
     }
 
     // Sends `query` (ending in a device attributes request) and hands the
@@ -444,7 +468,11 @@ private:
                     geometry.width_px = sixel_w_;
                     geometry.height_px = sixel_h_;
                 }
-                box = image_box(geometry);
+                // A Sixel image larger than the terminal takes is not shown at all.
+                const bool sixel = images_ == TerminalImages::sixel;
+                const int most_w = sixel_w_ > 0 ? std::min(sixel_w_, MAX_SIXEL_SIDE) : MAX_SIXEL_SIDE;
+                const int most_h = sixel_h_ > 0 ? std::min(sixel_h_, MAX_SIXEL_SIDE) : MAX_SIXEL_SIDE;
+                box = sixel ? image_box(geometry, most_w, most_h) : image_box(geometry);
                 if (images_ == TerminalImages::kitty) out += kitty_delete_all();
                 out += caps_.clear;
             }
@@ -457,8 +485,10 @@ private:
             // key_waiting) before the write returns.
             awaiting_status_ = true;
             g_writer_writing = true;
+            if (!g_writer_stop) g_image_open = true;
             const Written written = g_writer_stop ? Written::gave_up
                                                   : write_patiently(out.data(), out.size(), g_writer_stop, 200);
+            if (written == Written::all) g_image_open = false;
             g_writer_writing = false;
             if (written == Written::failed) writer_failed_ = true;
             if (written != Written::all) {
@@ -530,8 +560,9 @@ private:
     std::array<std::uint32_t, PALETTE_ENTRIES> latest_rgb_{};
     bool frame_waiting_ = false, stop_ = false, resize_ = false;
     std::atomic<bool> writer_failed_{false};
+    std::atomic<bool> out_of_memory_{false};
     struct sigaction old_int_ {}, old_term_ {}, old_winch_ {}, old_hup_ {}, old_pipe_ {}, old_tstp_ {},
-        old_quit_ {}, old_cont_ {};
+        old_quit_ {}, old_cont_ {}, old_abrt_ {};
 };
 
 }  // namespace
