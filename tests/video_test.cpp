@@ -187,22 +187,26 @@ TEST(Video, Mp4IsWholeWhateverTheOutputIs) {
     // the index cannot be read back to move it to the front: fragments
     // then. After bytes of its own, the video starts where they end. A
     // link is followed to the file it names, which is replaced as a file.
-    struct Case { const char* name; std::string script; std::string prefix; };
+    // Written in place over a longer file, it ends where the video does.
+    struct Case { const char* name; std::string script; std::string prefix; std::string old = "old"; };
     const Case cases[] = {
         {"standard output to a file", "exec \"$0\" -o - -f mp4 -n 70 --scale 1 > \"$1/out.mp4\"", ""},
         {"standard output after bytes", "{ printf head; exec \"$0\" -o - -f mp4 -n 70 --scale 1; } > \"$1/out.mp4\"", "head"},
         {"standard output read and written", "exec \"$0\" -o - -f mp4 -n 70 --scale 1 1<> \"$1/out.mp4\"", ""},
+        {"standard output read and written over a longer file",
+         "exec \"$0\" -o - -f mp4 -n 70 --scale 1 1<> \"$1/out.mp4\"", "", std::string(4 << 20, 'Z')},
         {"a link to a file", "ln -s out.mp4 \"$1/link.mp4\" && exec \"$0\" -o \"$1/link.mp4\" -n 70 --scale 1", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         TempDir dir;
-        std::ofstream(dir / "out.mp4") << "old";
+        std::ofstream(dir / "out.mp4") << k.old;
         const ProcessResult r = testing::run_process({"sh", "-c", k.script, CAPTURE, dir.path()});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         std::string bytes = testing::slurp(dir / "out.mp4");
         ASSERT_EQ(bytes.compare(0, k.prefix.size(), k.prefix), 0);
+        EXPECT_LT(bytes.size(), std::size_t(4 << 20)) << "the old file's tail is still there";
         std::ofstream(dir / "video.mp4", std::ios::binary) << bytes.substr(k.prefix.size());
         const auto [frames, errors] = count_frames(dir / "video.mp4");
         EXPECT_EQ(frames, "70");
@@ -212,6 +216,65 @@ TEST(Video, Mp4IsWholeWhateverTheOutputIs) {
         EXPECT_GT(psnr_db(last, exact_picture(reference()[69].shown, 320, 240)), MIN_PSNR_DB);
         if (std::filesystem::exists(dir / "link.mp4")) {
             EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.mp4"));
+        }
+    }
+}
+
+TEST(Video, StandardOutputClosedOrFailingIsAFailureThatLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtime must come first: the plain build checks this";
+#endif
+    // Closed: one line, status 1, before anything (the libraries' memory
+    // file must not become standard output). A write that fails part-way
+    // into a file: the file as it was before the run.
+    struct Case { const char* name; std::string script; std::string left; std::string said; };
+    const std::string fails = "RZ_FAIL_WRITE_FD=1 RZ_FAIL_WRITE_AFTER=20000 LD_PRELOAD=\"$2\" ";
+    const Case cases[] = {
+        {"mp4 to a closed standard output", "exec \"$0\" -o - -f mp4 -n 3 >&-", "old",
+         "ringzoom-capture: cannot write -: standard output is closed\n"},
+        {"webm to a closed standard output", "exec \"$0\" -o - -f webm -n 3 >&-", "old",
+         "ringzoom-capture: cannot write -: standard output is closed\n"},
+        {"raw to a closed standard output", "exec \"$0\" -o - -f raw -n 3 >&-", "old",
+         "ringzoom-capture: cannot write -: standard output is closed\n"},
+        {"mp4 failing into >", fails + "exec \"$0\" -o - -f mp4 -n 70 > \"$1/out.mp4\"", "",
+         "ringzoom-capture: cannot write -: Input/output error\n"},
+        {"mp4 failing into >>", fails + "exec \"$0\" -o - -f mp4 -n 70 >> \"$1/out.mp4\"", "old",
+         "ringzoom-capture: cannot write -: Input/output error\n"},
+        {"y4m failing into >", fails + "exec \"$0\" -o - -f y4m -n 3 > \"$1/out.mp4\"", "",
+         "ringzoom-capture: cannot write -: Input/output error\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        std::ofstream(dir / "out.mp4") << "old";
+        const ProcessResult r = testing::run_process({"sh", "-c", k.script, CAPTURE, dir.path(), RINGZOOM_FAILING_WRITE});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, k.said);
+        EXPECT_EQ(testing::slurp(dir / "out.mp4"), k.left);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.mp4"});
+    }
+}
+
+TEST(Video, ThreadsTheSystemWillNotStartAreDoneWithout) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtime must come first: the plain build checks this";
+#endif
+    // The encoders fail as a whole when one of their threads does not
+    // start: with none to be had, or one, each container is still whole.
+    for (const char* container : {"mp4", "webm", "mkv"}) {
+        for (const char* after : {"0", "1"}) {
+            SCOPED_TRACE(std::string(container) + ", threads refused after " + after);
+            TempDir dir;
+            const std::string path = dir / (std::string("out.") + container);
+            testing::RunOptions options;
+            options.env = {{"LD_PRELOAD", RINGZOOM_FAILING_PTHREAD_CREATE}, {"RZ_FAIL_THREADS_AFTER", after}};
+            const ProcessResult r =
+                testing::run_process({CAPTURE, "-o", path, "-n", "20", "--scale", "1", "-j", "8"}, options);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            const auto [frames, errors] = count_frames(path);
+            EXPECT_EQ(frames, "20");
+            EXPECT_EQ(errors, "");
         }
     }
 }

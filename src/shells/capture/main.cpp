@@ -104,6 +104,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    guard_standard_descriptors();
     // Write errors come back as EPIPE and EFBIG instead of killing us.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstdlib>
@@ -59,11 +60,28 @@ bool follow_links(std::string& path) {
     return false;
 }
 
+bool g_standard_output_closed = false;
+
 }  // namespace
+
+void guard_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) g_standard_output_closed = true;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+bool standard_output_was_closed() { return g_standard_output_closed; }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     pending_.reserve(BUFFER_BYTES);
     if (path_ == "-") {
+        if (standard_output_was_closed()) throw OutputError("cannot write -: standard output is closed");
         fd_ = STDOUT_FILENO;
         find_position();
         return;
@@ -118,7 +136,11 @@ void OutputFile::find_position() {
     struct stat target {};
     if (fstat(fd_, &target) != 0 || !S_ISREG(target.st_mode)) return;
     const int flags = fcntl(fd_, F_GETFL);
-    if (flags < 0 || (flags & O_APPEND)) return;  // every write would go to the end
+    if (flags < 0) return;
+    in_place_file_ = true;
+    size_before_ = target.st_size;
+    appending_ = (flags & O_APPEND) != 0;
+    if (appending_) return;  // every write goes to the end: no seeking
     const off_t here = ::lseek(fd_, 0, SEEK_CUR);
     if (here < 0) return;
     seekable_ = true;
@@ -147,6 +169,16 @@ std::size_t OutputFile::read_at(void* data, std::size_t bytes, std::int64_t offs
 }
 
 OutputFile::~OutputFile() {
+    // A file written in place by a run that failed: back to its length
+    // before, so no half-written output is left (empty, for ">"); what it
+    // held where this run wrote over it is gone all the same.
+    if (!committed_ && in_place_file_ && fd_ >= 0 && end_ > origin_) {
+        const std::int64_t length = appending_ ? size_before_ : std::max(size_before_, origin_);
+        struct stat now {};
+        if (fstat(fd_, &now) == 0 && now.st_size > length && ::ftruncate(fd_, length) != 0) {
+            // Nothing more to do: the run already fails with its own message.
+        }
+    }
     if (owns_fd_ && fd_ >= 0) ::close(fd_);
     if (!committed_ && !temp_path_.empty()) {
         ::unlink(temp_path_.c_str());
@@ -204,6 +236,9 @@ void OutputFile::commit() {
     // at it, so a crash cannot lose both. (A new file has nothing to lose;
     // syncing each of thousands of images would only slow a sequence down.)
     if (replaces_ && fd_ >= 0 && ::fsync(fd_) != 0) throw OutputError(failure("cannot write", path_));
+    // Written over a longer file in place ("1<>"): it ends where the output does.
+    if (in_place_file_ && !appending_ && fd_ >= 0 && end_ < size_before_ && ::ftruncate(fd_, end_) != 0)
+        throw OutputError(failure("cannot write", path_));
     close();
     if (!temp_path_.empty()) {
         if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) throw OutputError(failure("cannot write", path_));

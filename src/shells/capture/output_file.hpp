@@ -7,8 +7,13 @@
 // symbolic link to a regular file (or to where one will be) is followed,
 // and that file is the target: the link stays. "-" is standard output; a
 // device, a pipe, or a name for a descriptor (/dev/stdout, /proc/self/fd/1)
-// is written in place, never replaced. A reader that goes away (EPIPE) is
-// reported as PipeClosed, any other failure as OutputError.
+// is written in place, never replaced; where that is a regular file
+// (standard output redirected to one), a run that fails leaves it the
+// length it was (empty, for ">"), and a complete one ends it where the
+// output ends (no old tail after it, for "1<>"). A reader that goes away
+// (EPIPE) is reported as PipeClosed, any other failure as OutputError.
+// Standard output closed ("-" with descriptor 1 not open) is an
+// OutputError before anything is written.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +33,13 @@ class PipeClosed : public std::runtime_error {
 public:
     PipeClosed() : std::runtime_error("the reader closed the pipe") {}
 };
+
+// At the start: descriptors 0 to 2 that are closed are given /dev/null, so
+// that no file opened later takes their place (a memory file of the
+// libraries' would otherwise become standard output); whether standard
+// output was one of them is kept for "-".
+void guard_standard_descriptors();
+bool standard_output_was_closed();
 
 class OutputFile {
 public:
@@ -68,6 +80,9 @@ private:
     bool committed_ = false;
     bool replaces_ = false;  // a regular file of that name was there
     bool seekable_ = false, readable_ = false;
+    bool in_place_file_ = false;  // a regular file written in place, not replaced
+    bool appending_ = false;      // ... opened to append (">>")
+    std::int64_t size_before_ = 0;  // its length when the run began
     std::int64_t origin_ = 0;               // where the output began in the file
     std::int64_t position_ = 0, end_ = 0;  // where the next write goes; the furthest written
     std::vector<std::uint8_t> pending_;

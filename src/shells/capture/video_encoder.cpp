@@ -17,6 +17,7 @@
 #include "shells/capture/encoders.hpp"
 #include "shells/capture/library_log.hpp"
 #include "shells/capture/output_file.hpp"
+#include "shells/capture/worker_pool.hpp"
 #include "vga/dac_colours.hpp"
 #include "vga/picture_scaler.hpp"
 #include "vga/retrace_timing.hpp"
@@ -122,40 +123,27 @@ private:
             throw OutputError("cannot write " + out_.path() + ": this libavcodec has no " + c.codec_name +
                               " encoder (" + c.encoder + ")");
         stream_ = avformat_new_stream(format_, nullptr);
-        codec_ = avcodec_alloc_context3(codec);
-        if (!stream_ || !codec_) throw std::bad_alloc();
+        if (!stream_) throw std::bad_alloc();
 
         // The demo's rate exactly, or --fps.
         AVRational rate{settings_.fps_num, settings_.fps_den};
         if (settings_.fps_num == 0)  // 25175000 / 359200 = 125875 / 1796
             av_reduce(&rate.num, &rate.den, retrace_timing::DOT_CLOCK_HZ, retrace_timing::DOTS_PER_FRAME, 1 << 30);
         fps_ = av_q2d(rate);
-        codec_->width = settings_.width;
-        codec_->height = settings_.height;
-        codec_->pix_fmt = AV_PIX_FMT_YUV420P;
-        codec_->time_base = av_inv_q(rate);
-        codec_->framerate = rate;
-        codec_->sample_aspect_ratio = {1, 1};
-        codec_->color_range = AVCOL_RANGE_MPEG;
-        codec_->colorspace = AVCOL_SPC_SMPTE170M;
-        codec_->color_primaries = AVCOL_PRI_SMPTE170M;
-        codec_->color_trc = AVCOL_TRC_SMPTE170M;
-        codec_->thread_count = settings_.threads;
-        codec_->gop_size = static_cast<int>(fps_ * 2 + 0.5);  // a key frame every 2 s, for seeking
-        if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-
-        AVDictionary* options = nullptr;
-        av_dict_set_int(&options, "crf", settings_.crf, 0);
-        if (settings_.format == VideoFormat::webm) {
-            av_dict_set(&options, "b", "0", 0);  // constant quality, no bitrate cap
-            av_dict_set(&options, "deadline", "good", 0);
-            av_dict_set(&options, "cpu-used", "4", 0);
-            av_dict_set(&options, "row-mt", "1", 0);
-        } else {
-            av_dict_set(&options, "preset", "medium", 0);
+        // The encoders fail as a whole, at the start or at the first frame,
+        // when one of their threads does not start (ulimit -u, no memory for
+        // a stack): where the system will not start them all, the encoder
+        // runs on this thread alone, as the rest of the tool does.
+        int threads = settings_.threads;
+        if (threads > 1 && threads_that_start(threads) < threads) {
+            threads = 1;
+            threads_refused_ = true;
         }
-        const int opened = avcodec_open2(codec_, codec, &options);
-        av_dict_free(&options);
+        int opened = open_codec(codec, rate, threads);
+        if (opened < 0 && threads > 1) {
+            threads_refused_ = true;
+            opened = open_codec(codec, rate, 1);
+        }
         check(opened, "cannot encode");
         check(avcodec_parameters_from_context(stream_->codecpar, codec_), "cannot encode");
         stream_->time_base = codec_->time_base;
@@ -199,6 +187,41 @@ private:
         header_bytes_ = static_cast<std::uint64_t>(avio_tell(io_));
     }
 
+    // A new codec context for the encoder, opened with `threads` threads:
+    // libav's code (negative) where it would not open.
+    int open_codec(const AVCodec* codec, AVRational rate, int threads) {
+        avcodec_free_context(&codec_);
+        codec_ = avcodec_alloc_context3(codec);
+        if (!codec_) throw std::bad_alloc();
+        codec_->width = settings_.width;
+        codec_->height = settings_.height;
+        codec_->pix_fmt = AV_PIX_FMT_YUV420P;
+        codec_->time_base = av_inv_q(rate);
+        codec_->framerate = rate;
+        codec_->sample_aspect_ratio = {1, 1};
+        codec_->color_range = AVCOL_RANGE_MPEG;
+        codec_->colorspace = AVCOL_SPC_SMPTE170M;
+        codec_->color_primaries = AVCOL_PRI_SMPTE170M;
+        codec_->color_trc = AVCOL_TRC_SMPTE170M;
+        codec_->thread_count = threads;
+        codec_->gop_size = static_cast<int>(fps_ * 2 + 0.5);  // a key frame every 2 s, for seeking
+        if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+        AVDictionary* options = nullptr;
+        av_dict_set_int(&options, "crf", settings_.crf, 0);
+        if (settings_.format == VideoFormat::webm) {
+            av_dict_set(&options, "b", "0", 0);  // constant quality, no bitrate cap
+            av_dict_set(&options, "deadline", "good", 0);
+            av_dict_set(&options, "cpu-used", "4", 0);
+            av_dict_set(&options, "row-mt", "1", 0);
+        } else {
+            av_dict_set(&options, "preset", "medium", 0);
+        }
+        const int opened = avcodec_open2(codec_, codec, &options);
+        av_dict_free(&options);
+        return opened;
+    }
+
     // Encodes one picture (nullptr: the end) and writes what comes out.
     void send(const AVFrame* picture) {
         check(avcodec_send_frame(codec_, picture), "cannot encode");
@@ -233,7 +256,8 @@ private:
         // returns a code of its own ("Generic error in an external library").
         if (code == AVERROR(ENOMEM) || libraries_ran_out_of_memory()) throw std::bad_alloc();
         std::string message = std::string(what) + " " + out_.path() + ": " + av_message(code);
-        if (!library_log_asked()) message += " (RINGZOOM_LIBRARY_LOG=1 shows what the library said)";
+        if (threads_refused_) message += " (the system would not start the encoder's threads)";
+        else if (!library_log_asked()) message += " (RINGZOOM_LIBRARY_LOG=1 shows what the library said)";
         throw OutputError(message);
     }
 
@@ -343,6 +367,7 @@ private:
     AVPacket* packet_ = nullptr;
     AVIOContext* io_ = nullptr;
     std::exception_ptr failure_;
+    bool threads_refused_ = false;  // the encoder was given fewer threads than asked for
 };
 
 }  // namespace

@@ -15,6 +15,24 @@ void start_threads(std::vector<std::thread>& threads, int count, const std::func
     }
 }
 
+int threads_that_start(int wanted) {
+    std::mutex mutex;
+    std::condition_variable all_started;
+    bool go = false;
+    std::vector<std::thread> threads;
+    start_threads(threads, wanted, [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        all_started.wait(lock, [&] { return go; });
+    });
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    all_started.notify_all();
+    for (std::thread& t : threads) t.join();
+    return static_cast<int>(threads.size());
+}
+
 WorkerPool::WorkerPool(int threads) { start_threads(workers_, threads, [this] { work(); }); }
 
 WorkerPool::~WorkerPool() {

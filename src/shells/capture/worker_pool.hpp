@@ -49,4 +49,9 @@ std::shared_ptr<WorkerPool> shared_workers(int jobs);
 // the system gives (perhaps none), never an exception for the rest.
 void start_threads(std::vector<std::thread>& threads, int count, const std::function<void()>& body);
 
+// How many threads the system will start at once now, up to `wanted`
+// (started, all alive together, then ended): for a library that fails as a
+// whole when one of its threads does not start.
+int threads_that_start(int wanted);
+
 }  // namespace ringzoom
