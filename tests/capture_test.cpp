@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "effects/palette.hpp"
 #include "reference_frames.hpp"
@@ -376,6 +377,20 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         {{"-o", "x.mp4", "--fps", "0.5"}, 2, "--fps 0.5: must be from 1 to 70.086"},
         {{"-o", "x.webm", "--fps", "100"}, 2, "--fps 100: must be from 1 to 70.086"},
         {{"-o", "-", "-f", "avi"}, 2, "--format avi: unknown format (raw, png, gif, y4m, mp4, webm or mkv)"},
+        // An empty value is a mistake, never the default.
+        {{"-o", ""}, 2, "--output '': no file named"},
+        {{"-o", "x.raw", "-n", ""}, 2, "--frames '': not a whole number"},
+        {{"-o", "x.raw", "--seconds", ""}, 2, "--seconds '': not a number"},
+        {{"-o", "x.raw", "--start", ""}, 2, "--start '': not a whole number"},
+        {{"-o", "x.raw", "-j", ""}, 2, "--jobs '': not a whole number"},
+        {{"-o", "x.mp4", "--crf", ""}, 2, "--crf '': not a whole number"},
+        {{"-o", "x.mp4", "--size", ""}, 2, "--size '': give WIDTHxHEIGHT"},
+        {{"-o", "x.png", "-n", "1", "--scale", ""}, 2, "--scale '': not a whole number"},
+        {{"-o", "x.gif", "--fps", ""}, 2, "--fps '': not a number"},
+        {{"-o", "x.raw", "-f", ""}, 2, "--format '': unknown format"},
+        {{"-o", "x.raw", "--stage", ""}, 2, "--stage '': unknown stage"},
+        {{"-o", "x.png", "-n", "1", "--compression", ""}, 2, "--compression '': not a whole number"},
+        {{"-o", "x.png", "-n", "1", "--aspect", ""}, 2, "--aspect '': only 4:3"},
         {{"-o", "no/such/dir/x.raw", "-n", "2"}, 1, "cannot write no/such/dir/x.raw: No such file or directory"},
         {{"-o", "/dev/full", "-f", "raw", "-n", "2"}, 1, "cannot write /dev/full: No space left on device"},
     };
@@ -393,6 +408,22 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(dir.entries().empty());
+    }
+}
+
+TEST(Capture, HelpFitsEightyColumnsUnderItsOwnName) {
+    // Started by any path, the usage names the program; every line fits an
+    // 80-column terminal; each value a line offers is one the tool takes.
+    const ProcessResult r = capture({"--help"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\nUsage: ringzoom-capture [OPTIONS]\n"), std::string::npos) << r.out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_EQ(r.out.find("blur"), std::string::npos) << "--stage names no such stage";
+    for (const char* stage : {"shown", "rings", "rotozoom"}) {
+        TempDir dir;
+        const ProcessResult taken = capture({"--stage", stage, "-o", dir / "x.raw", "-n", "1"});
+        EXPECT_EQ(taken.status, 0) << stage << ": " << taken.err;
     }
 }
 

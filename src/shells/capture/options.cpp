@@ -104,11 +104,50 @@ void video_rate(const std::string& text, VideoSettings& video) {
     video.fps_den = static_cast<int>(den / common);
 }
 
+constexpr std::size_t HELP_WIDTH = 80;
+
+// Words of `text` in lines of at most `width` (a longer word alone), the
+// lines after the first indented by `indent`.
+std::string wrapped(const std::string& text, std::size_t width, std::size_t indent) {
+    std::string out, line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
+// CLI11's help with its lines wrapped at 80 columns.
+class WrappedHelp : public CLI::Formatter {
+public:
+    std::string make_description(const CLI::App* app) const override {
+        return wrapped(app->get_description(), HELP_WIDTH, 0) + "\n";
+    }
+    std::string make_option(const CLI::Option* option, bool is_positional) const override {
+        const std::size_t column = get_column_width();
+        std::string name = "  " + make_option_name(option, is_positional) + make_option_opts(option);
+        const std::string text = wrapped(make_option_desc(option), HELP_WIDTH - column, column);
+        if (name.size() + 2 > column) return name + "\n" + std::string(column, ' ') + text + "\n";
+        return name + std::string(column - name.size(), ' ') + text + "\n";
+    }
+};
+
 }  // namespace
 
 CaptureOptions parse_capture_options(int argc, char** argv) {
     CLI::App app{"ringzoom-capture: the ringzoom demo without a display, frame-exact, "
-                 "written as raw indices, PNG, GIF, Y4M, or MP4, WebM and Matroska video."};
+                 "written as raw indices, PNG, GIF, Y4M, or MP4, WebM and Matroska video.",
+                 "ringzoom-capture"};
+    app.formatter(std::make_shared<WrappedHelp>());
     app.set_version_flag("--version", "ringzoom-capture " RINGZOOM_VERSION);
     std::string output, frames, seconds, start, stage = "shown", format, scale, fps, jobs, compression, aspect,
                 size, crf;
@@ -121,8 +160,9 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     app.add_option("--seconds", seconds, "instead of --frames: S seconds of animation at 70.086 Hz")->type_name("S");
     app.add_option("--start", start, "first frame to write, counting from 1 (default 1), in about the same "
                                      "time for any K")->type_name("K");
-    app.add_option("--stage", stage, "shown (default: blur, what the screen shows), rings (buffer after "
-                                     "the ring field), rotozoom (buffer after the rotozoomer)")->type_name("NAME");
+    app.add_option("--stage", stage, "which frame: shown (the default: what the screen shows), rings (the "
+                                     "ring field's, before the rotozoomer), rotozoom (the rotozoomer's, before "
+                                     "the trail blend)")->type_name("NAME");
     app.add_option("-f,--format", format, "raw | png | gif | y4m | mp4 (H.264) | webm (VP9) | mkv (H.264); default from the "
                                       "extension of PATH")->type_name("NAME");
     app.add_option("--scale", scale, "integer nearest-neighbour upscale for png, gif and y4m (default 1); video: "
@@ -157,20 +197,24 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
         throw UsageError((extra.rfind('-', 0) == 0 && extra != "-" ? "unknown option " : "unexpected argument ") +
                          extra + " (see --help)");
     }
-    if (output.empty()) throw UsageError("--output is required (see --help)");
+    // An option given is read, empty or not: an empty value is a mistake,
+    // never the default.
+    const auto given = [&app](const char* name) { return app.count(name) > 0; };
+    if (!given("--output")) throw UsageError("--output is required (see --help)");
+    if (output.empty()) throw UsageError("--output '': no file named (\"-\" is standard output)");
 
     CaptureOptions o;
     o.output = output;
-    if (!frames.empty() && !seconds.empty()) throw UsageError("--frames and --seconds: give one or the other");
-    if (!frames.empty()) o.frames = whole_number("--frames", frames, 1);
-    if (!seconds.empty()) {
+    if (given("--frames") && given("--seconds")) throw UsageError("--frames and --seconds: give one or the other");
+    if (given("--frames")) o.frames = whole_number("--frames", frames, 1);
+    if (given("--seconds")) {
         const double s = real_number("--seconds", seconds);
         if (s <= 0) throw UsageError(quoted("--seconds", seconds) + ": must be more than 0");
         if (s > 1e9) throw UsageError(quoted("--seconds", seconds) + ": too large");
         o.frames = std::llround(s * retrace_timing::REFRESH_HZ);
         if (o.frames < 1) throw UsageError(quoted("--seconds", seconds) + ": less than one frame");
     }
-    if (!start.empty()) o.start = whole_number("--start", start, 1);
+    if (given("--start")) o.start = whole_number("--start", start, 1);
     if (o.start > (1LL << 40) || o.frames > (1LL << 40)) throw UsageError("--start plus --frames: too large");
 
     if (stage == "shown") o.stage = Stage::shown;
@@ -179,7 +223,7 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     else throw UsageError(quoted("--stage", stage) + ": unknown stage (shown, rings or rotozoom)");
 
     std::optional<NamedFormat> named;
-    if (!format.empty()) {
+    if (given("--format")) {
         named = format_named(format);
         if (!named) throw UsageError(quoted("--format", format) + ": unknown format (" + FORMAT_NAMES + ")");
     } else if (output == "-") {
@@ -194,35 +238,35 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     if (output == "-" && (o.format == CaptureFormat::png || o.format == CaptureFormat::gif))
         throw UsageError("-o -: png and gif cannot go to standard output (raw and y4m can)");
 
-    const long long s = scale.empty() ? (video ? DEFAULT_VIDEO_SCALE : 1) : whole_number("--scale", scale, 1);
+    const long long s = !given("--scale") ? (video ? DEFAULT_VIDEO_SCALE : 1) : whole_number("--scale", scale, 1);
     if (s > MAX_SCALE) throw UsageError(quoted("--scale", scale) + ": at most " + std::to_string(MAX_SCALE));
     o.scale = static_cast<int>(s);
     if (video) {
-        if (!size.empty() && !scale.empty()) throw UsageError("--size and --scale: give one or the other");
+        if (given("--size") && given("--scale")) throw UsageError("--size and --scale: give one or the other");
         o.video.width = 320 * o.scale;
         o.video.height = 240 * o.scale;
-        if (!size.empty()) video_size(size, o.video);
-    } else if (!size.empty()) {
+        if (given("--size")) video_size(size, o.video);
+    } else if (given("--size")) {
         throw UsageError(quoted("--size", size) + ": only for video (mp4, webm, mkv)");
     }
     if (o.scale != 1 && o.format == CaptureFormat::raw)
         throw UsageError(quoted("--scale", scale) + ": raw frames are always 320x200 (png, gif and y4m scale)");
 
     o.jobs = available_cores();
-    if (!jobs.empty()) {
+    if (given("--jobs")) {
         const long long j = whole_number("--jobs", jobs, 1);
         if (j > MAX_JOBS) throw UsageError(quoted("--jobs", jobs) + ": at most " + std::to_string(MAX_JOBS));
         o.jobs = static_cast<int>(j);
     }
 
-    if (!compression.empty()) {
+    if (given("--compression")) {
         if (o.format != CaptureFormat::png) throw UsageError(quoted("--compression", compression) + ": only for png");
         const long long level = whole_number("--compression", compression, 1);
         if (level > 9) throw UsageError(quoted("--compression", compression) + ": at most 9");
         o.compression = static_cast<int>(level);
     }
 
-    if (!aspect.empty()) {
+    if (given("--aspect")) {
         if (aspect != "4:3") throw UsageError(quoted("--aspect", aspect) + ": only 4:3 (or none: the exact 320x200)");
         if (o.format != CaptureFormat::png && o.format != CaptureFormat::gif && !video)
             throw UsageError(quoted("--aspect", aspect) + ": only for png, gif and video");
@@ -230,7 +274,7 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     }
 
     o.video.crf = o.video.format == VideoFormat::webm ? DEFAULT_VP9_CRF : DEFAULT_H264_CRF;
-    if (!crf.empty()) {
+    if (given("--crf")) {
         if (!video) throw UsageError(quoted("--crf", crf) + ": only for video (mp4, webm, mkv)");
         const long long most = o.video.format == VideoFormat::webm ? 63 : 51;
         const long long q = whole_number("--crf", crf, 0);
@@ -242,9 +286,9 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     o.video.first = o.start;
 
     o.gif_fps = MAX_GIF_FPS;
-    if (!fps.empty() && video) {
+    if (given("--fps") && video) {
         video_rate(fps, o.video);
-    } else if (!fps.empty()) {
+    } else if (given("--fps")) {
         if (o.format != CaptureFormat::gif) throw UsageError(quoted("--fps", fps) + ": only for gif and video");
         const double f = real_number("--fps", fps);
         if (!(f >= MIN_GIF_FPS) || f > MAX_GIF_FPS + 5e-4)
