@@ -5,6 +5,8 @@
 #include <png.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <pwd.h>
 
 #include <algorithm>
 #include <array>
@@ -612,6 +614,72 @@ TEST(Capture, PngSequenceMemoryStaysFlat) {
     EXPECT_EQ(many.entries().size(), 1500u);
     // Each image used to stay in memory (64 KiB) until the end.
     EXPECT_LT(b.max_rss_kb, a.max_rss_kb + 8 * 1024) << a.max_rss_kb << " KB for 100, " << b.max_rss_kb << " for 1500";
+}
+
+TEST(Capture, ReplacingAFileFollowsWhatTheShellAllows) {
+    if (geteuid() != 0) GTEST_SKIP() << "setting up the files of two users needs root";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::vector<std::string> as_nobody = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                                                "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+    // Whoever writes, the output goes where "> file" could write, and only
+    // there; a file it replaces keeps its owner and mode where the writer
+    // may give them (root may).
+    struct Case {
+        const char* name;
+        bool by_nobody;
+        mode_t folder_mode;
+        bool folder_nobodys, file_nobodys;
+        mode_t file_mode;
+    };
+    const Case cases[] = {
+        {"root, another's read-only file", false, 0755, false, true, 0444},
+        {"root, another's file in a sticky folder", false, 01777, false, true, 0644},
+        {"a user, root's file in the user's folder", true, 0755, true, false, 0644},
+        {"a user, the user's own read-only file", true, 0755, true, true, 0444},
+        {"a user, root's writable file in a sticky folder", true, 01777, false, false, 0666},
+        {"a user, the user's file in root's folder", true, 0755, false, true, 0644},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDir top;
+        chmod(top.path().c_str(), 0755);
+        const auto set_up = [&](const std::string& folder) {
+            mkdir(folder.c_str(), 0700);
+            const std::string file = folder + "/x.raw";
+            std::ofstream(file) << "old";
+            EXPECT_EQ(chown(file.c_str(), k.file_nobodys ? nobody->pw_uid : 0, k.file_nobodys ? nobody->pw_gid : 0), 0);
+            EXPECT_EQ(chmod(file.c_str(), k.file_mode), 0);
+            EXPECT_EQ(chown(folder.c_str(), k.folder_nobodys ? nobody->pw_uid : 0, k.folder_nobodys ? nobody->pw_gid : 0), 0);
+            EXPECT_EQ(chmod(folder.c_str(), k.folder_mode), 0);
+            return file;
+        };
+        const auto as_writer = [&](std::vector<std::string> command) {
+            if (k.by_nobody) command.insert(command.begin(), as_nobody.begin(), as_nobody.end());
+            return testing::run_process(command);
+        };
+        const ProcessResult shell = as_writer({"sh", "-c", "printf new > \"$0\"", set_up(top / "shell")});
+        const std::string file = set_up(top / "ours");
+        struct stat before {};
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        const ProcessResult r = as_writer({CAPTURE, "-o", file, "-n", "1"});
+        struct stat after {};
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        const std::string bytes = testing::slurp(file);
+        if (shell.status == 0) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(bytes == frame_bytes(reference()[0].shown)) << "not the frame: " << bytes.size() << " bytes";
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "ringzoom-capture: cannot write " + file + ": Permission denied\n");
+            EXPECT_EQ(bytes, "old");
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(top / "ours"))
+            EXPECT_EQ(entry.path().filename(), "x.raw") << "a temporary is left";
+    }
 }
 
 TEST(Capture, AnyNameTheFileSystemTakesIsTaken) {

@@ -62,6 +62,18 @@ bool follow_links(std::string& path) {
 
 bool g_standard_output_closed = false;
 
+// Whether this writer may put a new file in the place of `file`: the
+// folder writable, and in a sticky folder the file its own or the folder's.
+bool replaceable(const std::string& target, const struct stat& file) {
+    const std::string folder = folder_of(target);
+    struct stat place {};
+    if (stat(folder.c_str(), &place) != 0 || faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    if (!(place.st_mode & S_ISVTX)) return true;
+    const uid_t me = geteuid();
+    return me == 0 || file.st_uid == me || place.st_uid == me;
+}
+
 }  // namespace
 
 void guard_standard_descriptors() {
@@ -108,6 +120,24 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
         find_position();
         return;
     }
+    if (exists) {
+        // Only what "> file" may write: the same refusal for a file this
+        // writer may not write (or a protected one in a sticky folder).
+        // The test opens it as the shell would, without truncating it.
+        const int probe = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (probe < 0) throw OutputError(failure("cannot write", path_));
+        ::close(probe);
+        if (!replaceable(target, entry)) {
+            // Writable, but not this writer's to replace (a folder it may not
+            // write in, a sticky one and the file another's): written in
+            // place, as "> file" writes it.
+            fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+            if (fd_ < 0) throw OutputError(failure("cannot write", path_));
+            owns_fd_ = true;
+            find_position();
+            return;
+        }
+    }
     // A regular file (or none yet): a temporary beside it, renamed over it
     // when complete. Its name is short, so any name the target may have
     // still leaves room for it.
@@ -117,14 +147,19 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     if (fd_ < 0) throw OutputError(failure("cannot write", path_));
     owns_fd_ = true;
     temp_path_ = pattern;
-    // mkstemp makes the file private: give it the mode of the file it
-    // replaces, or the usual one for a new file.
+    // mkstemp makes the file private: give it the owner and mode of the
+    // file it replaces, as far as this writer may (root may give it to its
+    // owner; others at most to a group of theirs), or the usual mode for a
+    // new file. The mode after the owner: a change of owner clears set-ID bits.
     replaces_ = exists;
     mode_t mode = entry.st_mode & 07777;
     if (!exists) {
         const mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
+    } else if ((entry.st_uid != geteuid() || entry.st_gid != getegid()) &&
+               fchown(fd_, entry.st_uid, entry.st_gid) != 0 && fchown(fd_, static_cast<uid_t>(-1), entry.st_gid) != 0) {
+        // Kept as this writer's: as a shell that had removed the file and made it anew.
     }
     fchmod(fd_, mode);
     seekable_ = readable_ = true;
