@@ -95,4 +95,23 @@ left=$(cd "$destdir" && find . -mindepth 1 | sort | tr '\n' ' ')
   fail "make uninstall left: $left"
 said=$(uninstall) && fail "a second make uninstall: not refused"
 echo "$said" | grep -q "nothing installed" || fail "a second make uninstall said: $said"
+
+# make uninstall follows no link out of the tree and removes only what is
+# still as installed: the doc folder replaced by a link to a folder of
+# someone else's, and a manual page changed since, are left alone.
+again="$dir/again"
+python3 "$top/scripts/install-record.py" install "$build" "$again" /usr/local
+mkdir "$dir/theirs"
+echo theirs >"$dir/theirs/copyright"
+echo theirs >"$dir/theirs/changelog.gz"
+rm -r "$again/usr/local/share/doc/ringzoom"
+ln -s "$dir/theirs" "$again/usr/local/share/doc/ringzoom"
+echo edited >"$again/usr/local/share/man/man6/ringzoom.6.gz"
+said=$(uninstall) || fail "make uninstall after the changes: $said"
+[ "$(cat "$dir/theirs/copyright" "$dir/theirs/changelog.gz")" = "theirs
+theirs" ] || fail "make uninstall removed files through a link, out of the tree"
+[ "$(cat "$again/usr/local/share/man/man6/ringzoom.6.gz")" = edited ] || fail "make uninstall removed a changed file"
+[ ! -e "$again/usr/local/bin/ringzoom" ] || fail "make uninstall left the program"
+echo "$said" | grep -q "^make uninstall: left 3 not as installed: .*ringzoom.6.gz (it changed since the install)" ||
+  fail "make uninstall after the changes said: $said"
 echo "install: tree, programs, desktop entry, AppStream, manual pages, package and uninstall as expected"
