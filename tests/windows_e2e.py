@@ -17,7 +17,13 @@ Then:
 - --scale 2 opens 640x480, Alt+F4 (closing the window) ends it the same way;
 - --scale 1 is 320x240 and equals, byte for byte, a frame of the capture
   tool's 4:3 picture (the window's own scaler);
-- --fullscreen covers the screen, letterboxed, the pointer hidden.
+- --fullscreen covers the screen, letterboxed, the pointer hidden;
+- started as Explorer starts it (no console, no handles), a key ends it
+  with status 0;
+- at an interactive cmd prompt, "ringzoom" (ringzoom.com) is waited for,
+  prints before the next prompt and leaves its status in %ERRORLEVEL%;
+- the zip: programs without debugging information, the exe a GUI program,
+  the launcher a console one, and a LICENSE.txt with every notice.
 Without a window manager Wine waits a second for each hidden window to be
 withdrawn, so the end can take a few seconds here.
 """
@@ -28,7 +34,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import zipfile
 
 from demo_facts import CREDITS, fail, palette_levels
 from window_e2e import (check_exit, check_letterboxed_fill, check_pointer, find_window, pixel, press, root_shot,
@@ -236,6 +244,126 @@ def check_window(exe, env, palette):
         check_exit(proc, out, err, "a key in fullscreen", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
 
 
+class Prompt:
+    """An interactive cmd (as a user types at it), its output read as it
+    comes; each line is typed once the prompt is back, as a person would."""
+
+    def __init__(self, env, folder):
+        self.proc = subprocess.Popen(["wine", "cmd"], env=env, cwd=folder, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.out = b""
+        self.prompt = ("Z:" + os.path.abspath(folder).replace("/", "\\") + ">").encode()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.wait_for(lambda: self.out.count(self.prompt) >= 1, "the first prompt")
+
+    def _read(self):
+        while chunk := self.proc.stdout.read1(4096):
+            self.out += chunk
+
+    def wait_for(self, condition, what, seconds=60):
+        deadline = time.monotonic() + seconds
+        while not condition():
+            if time.monotonic() > deadline:
+                self.proc.kill()
+                fail(f"cmd: no {what} in {seconds} s; it showed {self.out[-300:]!r}")
+            time.sleep(0.05)
+
+    def type(self, line):
+        """Types the line; returns the output from then on once the prompt is back."""
+        start, prompts = len(self.out), self.out.count(self.prompt)
+        self.proc.stdin.write(line.encode() + b"\r\n")
+        self.proc.stdin.flush()
+        return start, prompts
+
+    def after(self, start, prompts):
+        self.wait_for(lambda: self.out.count(self.prompt) > prompts, "prompt after the command")
+        return self.out[start:]
+
+    def close(self):
+        self.proc.stdin.write(b"exit\r\n")
+        self.proc.stdin.flush()
+        self.proc.wait(timeout=60)
+
+
+def check_started_from_a_prompt(exe_dir, env):
+    """Typed at a cmd prompt, "ringzoom" behaves as a console program does:
+    the prompt waits for it, its lines come before the next prompt, and
+    %ERRORLEVEL% is its status (ringzoom.com, found first, waits for the
+    GUI program)."""
+    prompt = Prompt(env, exe_dir)
+    try:
+        shown = prompt.after(*prompt.type("ringzoom --bogus"))
+        said = b"ringzoom: unknown option --bogus (see --help)\r\n"
+        if said not in shown.split(prompt.prompt)[0]:
+            fail(f"ringzoom --bogus at a prompt: its message is not before the next prompt: {shown!r}")
+        status = prompt.after(*prompt.type("echo after %ERRORLEVEL%"))
+        if b"after 2\r\n" not in status:
+            fail(f"ringzoom --bogus at a prompt: %ERRORLEVEL% is not its status 2: {status!r}")
+        typed = prompt.type("ringzoom")
+        window = find_window(env)
+        press(window, "space", env)
+        shown = prompt.after(*typed)
+        if CREDITS_CRLF not in shown.split(prompt.prompt)[0]:
+            fail(f"ringzoom at a prompt: the credits are not before the next prompt: {shown!r}")
+        status = prompt.after(*prompt.type("echo after %ERRORLEVEL%"))
+        if b"after 0\r\n" not in status:
+            fail(f"ringzoom at a prompt: %ERRORLEVEL% is not its status 0: {status!r}")
+    finally:
+        prompt.close()
+    r = subprocess.run(["wine", "cmd", "/c", "ringzoom", "--bogus"], env=env, cwd=exe_dir, capture_output=True,
+                       timeout=120)
+    if r.returncode != 2 or r.stdout + r.stderr != b"ringzoom: unknown option --bogus (see --help)\r\n":
+        fail(f"cmd /c ringzoom --bogus: status {r.returncode}, {r.stdout + r.stderr!r}")
+    print("windows: at a cmd prompt, ringzoom is waited for, prints before the prompt and sets %ERRORLEVEL%")
+
+
+def check_started_from_explorer(exe_dir, env):
+    """Started as Explorer starts it (no console, no standard handles): the
+    window, and after a key a normal end, status 0, though there was nowhere
+    to print the credits."""
+    starter = os.path.join(exe_dir, "test-programs", "start_detached.exe")
+    proc = subprocess.Popen(["wine", starter, os.path.join(exe_dir, "ringzoom.exe")], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    window = find_window(env)
+    press(window, "space", env)
+    try:
+        out, _ = proc.communicate(timeout=EXIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail("started as from Explorer: still running after a key")
+    if out != b"status 0\r\n":
+        fail(f"started as from Explorer (no console, no handles): {out!r}, not status 0")
+
+
+def check_release_files(exe_dir):
+    """The zip to hand out: the programs, each without its debugging
+    information, ringzoom.exe a GUI program (a double-click opens no
+    console) and ringzoom.com a console one; a LICENSE.txt with Windows'
+    line ends that holds the notices of all the code they carry, and cites
+    no file the zip does not have."""
+    for name, subsystem in (("ringzoom.exe", "Windows GUI"), ("ringzoom.com", "Windows CUI")):
+        path = os.path.join(exe_dir, name)
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", "-p", path], check=True, capture_output=True,
+                                 text=True).stdout
+        if ".debug_" in headers:
+            fail(f"{name} carries its debugging information")
+        if f"({subsystem})" not in headers:
+            fail(f"{name} is not a {subsystem} program")
+    with zipfile.ZipFile(os.path.join(exe_dir, "ringzoom-windows.zip")) as zipped:
+        names = set(zipped.namelist())
+        if not {"ringzoom.exe", "ringzoom.com", "LICENSE.txt"} <= names:
+            fail(f"the zip holds {sorted(names)}")
+        license_text = zipped.read("LICENSE.txt").decode()
+    if "\n" in license_text.replace("\r\n", ""):
+        fail("LICENSE.txt has lines that do not end in CR LF")
+    for notice in ("the ringzoom developers", "Sun Microsystems", "Rich Felker", "mingw-w64 project"):
+        if notice not in license_text:
+            fail(f"LICENSE.txt does not hold the notice of {notice}")
+    if "third_party" in license_text or "COPYRIGHT.musl" in license_text:
+        fail("LICENSE.txt cites a file of the source tree, which the zip does not have")
+
+
 def check_resources(exe, version):
     """The icon (an icon group and its images) and the version Explorer
     shows, compiled into the exe."""
@@ -257,6 +385,7 @@ def main():
     exe_dir, native_tool, capture_tool, version = sys.argv[1:5]
     exe = os.path.join(exe_dir, "ringzoom.exe")
     check_resources(exe, version)
+    check_release_files(exe_dir)
     work = tempfile.mkdtemp(prefix="ringzoom-wine-")
     env = wine_env(work)
     try:
@@ -270,6 +399,8 @@ def main():
             with one_server(display_env):  # its desktop on this display
                 check_window(exe, display_env, palette)
                 check_scale_one(exe, display_env, capture_tool, work)
+                check_started_from_explorer(exe_dir, display_env)
+                check_started_from_a_prompt(exe_dir, display_env)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
