@@ -6,9 +6,10 @@
 //
 //   node player_test.mjs WEB_DIR
 import { mkdtempSync, rmSync } from "node:fs";
+import { readFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { CHROMIUM_ARGS, Checks, chromium, collectErrors, findChromium, launch, serveFolder } from "./harness.mjs";
+import { CHROMIUM_ARGS, Checks, TYPES, chromium, collectErrors, findChromium, launch, serveFolder } from "./harness.mjs";
 
 const [webDir] = process.argv.slice(2);
 const checks = new Checks("player test");
@@ -21,13 +22,13 @@ const site = await serveFolder(webDir, {
 });
 const browser = await launch();
 
-async function open({ where = "", init = null, ...options } = {}) {
+async function open({ where = "", url = null, init = null, ...options } = {}) {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 }, ...options });
   if (init) await context.addInitScript(init);
   await context.addInitScript(() => { window.ringzoomTest = { record: true }; });
   const page = await context.newPage();
   const errors = collectErrors(page);
-  await page.goto(site.base + where);
+  await page.goto(url || site.base + where);
   return { page, context, errors };
 }
 const running = (page, frames = 3) =>
@@ -99,18 +100,37 @@ try {
               `Escape closes the info panel: ${JSON.stringify(r)}`);
     await page.evaluate(() => document.activeElement.blur());
 
-    // The keys that end it, each in a new run (Play again between them).
-    for (const key of ["q", "Space", "Escape", "Enter", "ArrowLeft", "5", "F1", "Backspace"]) {
+    // The keys that end it, each in a new run. At the end the focus is on
+    // Play again (the key that ended it, let go, does not work it), the
+    // credits are read out, nothing else is held back, Alt+Enter still
+    // toggles fullscreen; Space or Enter then works Play again.
+    const ending = ["q", "Space", "Escape", "Enter", "ArrowLeft", "5", "F1", "Backspace"];
+    for (const [i, key] of ending.entries()) {
       const before = await running(page).then(() => null, (e) => e.message);
       if (before) { checks.ok(false, `before ${key}: ${before}`); break; }
       r = await press(page, key);
-      checks.ok(r.prevented === true && r.state === "ended", `${key} did not end the demo: ${JSON.stringify(r)}`);
-      // On the credits screen nothing is held back.
-      for (const after of ["Space", "F5", "q"]) {
+      checks.ok(r.prevented === true && r.state === "ended" && r.focus === "again",
+                `${key} did not end the demo with the focus on Play again: ${JSON.stringify(r)}`);
+      for (const after of ["F5", "q"]) {
         const a = await press(page, after);
         checks.ok(a.prevented === false && a.state === "ended", `${after} on the credits screen: ${JSON.stringify(a)}`);
       }
-      await page.click("#again");
+      if (i === 0) {
+        const spoken = await page.evaluate(() => {
+          const live = document.querySelector("[aria-live]:not(#toast)");
+          return { live: live && live.getAttribute("aria-live"), text: live ? live.textContent : "" };
+        });
+        checks.ok(spoken.live === "polite" && spoken.text.includes("another pieze of lame code...") &&
+                  spoken.text.includes("vossany party 2"), `the credits are not read out: ${JSON.stringify(spoken)}`);
+        let f = await press(page, "Alt+Enter");
+        checks.ok(f.prevented === true && f.fullscreen === "player" && f.state === "ended",
+                  `Alt+Enter on the credits screen: ${JSON.stringify(f)}`);
+        f = await press(page, "Alt+Enter");
+        checks.ok(f.fullscreen === null && f.state === "ended", `Alt+Enter again on the credits screen: ${JSON.stringify(f)}`);
+        await page.focus("#again");
+      }
+      const again = await press(page, i % 2 ? "Enter" : "Space");
+      checks.ok(again.state === "running", `${i % 2 ? "Enter" : "Space"} on Play again: ${JSON.stringify(again)}`);
     }
     checks.ok(errors.length === 0, `keys: errors: ${errors.join(" | ")}`);
   }
@@ -327,23 +347,84 @@ try {
     ["a .wasm that does not compile", {}, (name, res) => name === "ringzoom.wasm" &&
       res.writeHead(200, { "Content-Type": "application/wasm" }).end(Buffer.from("\0asm\x01\0\0\0garbage")), /Could not start ringzoom\.wasm/],
     ["ringzoom.js missing", {}, (name, res) => name === "ringzoom.js" && res.writeHead(404).end(), /Could not load ringzoom\.js/],
+    // The player's own scripts: said by the page itself, the dead controls gone.
+    ...["page.js", "keys.js", "monitor.js"].map((file) => [
+      `${file} missing`, {}, (name, res) => name === file && res.writeHead(404, "Not Found").end(),
+      new RegExp(`could not load ${file.replace(".", "\\.")} \\(the server answered 404\\)`), true]),
+    ["opened from a folder", { where: null, url: `file://${path.resolve(webDir)}/index.html` }, null,
+     /cannot start from a page opened as a file/, true],
   ];
-  for (const [label, options, serve, wanted] of failures) {
+  for (const [label, options, serve, wanted, noControls] of failures) {
     breakage = serve;
     const { page } = await open(options);
-    await page.waitForTimeout(1500);
+    const shownMessage = () => [...document.querySelectorAll(".message")].some(
+      (m) => m.getBoundingClientRect().height > 0 && getComputedStyle(m).display !== "none" && m.textContent);
+    await page.waitForFunction(shownMessage, null, { timeout: 30000 }).catch(() => {});
     const seen = await page.evaluate(() => {
       const shown = [...document.querySelectorAll(".message")].filter((m) => m.getBoundingClientRect().height > 0 &&
                                                                              getComputedStyle(m).display !== "none");
       const b = document.getElementById("box").getBoundingClientRect();
-      return { text: shown.map((m) => m.textContent).join(" "), box: [b.width, b.height] };
+      return { text: shown.map((m) => m.textContent).join(" "), box: [b.width, b.height],
+               controls: getComputedStyle(document.getElementById("controls")).display !== "none" };
     }).catch((e) => ({ text: `(${e.message})`, box: [0, 0] }));
     checks.ok(wanted.test(seen.text), `${label}: the page says ${JSON.stringify(seen.text)}`);
     checks.ok(Math.abs(seen.box[0] - 800) < 1 && Math.abs(seen.box[1] - 600) < 1,
               `${label}: the box is ${seen.box.join("x")}, not the 800x600 window's 4:3`);
+    if (noControls) checks.ok(!seen.controls, `${label}: the player's controls are shown, with nothing behind them`);
     await page.context().close();
   }
   breakage = null;
+
+  // ---- A slow network: progress while it loads, and a key pressed then ----
+  // ends the demo right after its first frame (a key waiting at start-up).
+  {
+    // Every file 800 ms late, then 10 KB a second, with its length said (as
+    // a real server's are).
+    breakage = (name, res) => {
+      readFile(path.join(webDir, path.basename(name))).then((body) => {
+        res.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "application/octet-stream",
+                             "Content-Length": body.length, "Cache-Control": "no-store" });
+        let at = 0;
+        const more = () => {
+          if (res.destroyed) return;
+          if (at >= body.length) return res.end();
+          res.write(body.subarray(at, at + 1024));
+          at += 1024;
+          setTimeout(more, 100);
+        };
+        setTimeout(more, 800);
+      }, () => res.writeHead(404).end());
+      return true;
+    };
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    await context.addInitScript(() => { window.ringzoomTest = { record: true }; });
+    const page = await context.newPage();
+    await page.goto(site.base, { waitUntil: "commit" });
+    const said = new Set();
+    let pressed = false;
+    const until = Date.now() + 120000;
+    while (Date.now() < until) {
+      const now = await page.evaluate(() => ({
+        loading: !document.getElementById("loading").hidden && document.getElementById("loading").textContent,
+        state: window.ringzoom ? window.ringzoom.state() : "no player yet",
+      })).catch(() => ({ loading: false, state: "navigating" }));
+      if (now.loading) said.add(now.loading);
+      if (!pressed && /\d+ %/.test(now.loading || "")) {
+        await page.keyboard.press("q");
+        pressed = true;
+      }
+      if (now.state === "ended" || now.state === "failed") break;
+      await page.waitForTimeout(100);
+    }
+    const percents = [...said].map((t) => Number((/(\d+) %/.exec(t) || [])[1])).filter((n) => n >= 0);
+    checks.ok(said.has("Loading ringzoom\u2026") && percents.length >= 2 && percents.some((n) => n > 0),
+              `on a slow network the page said ${JSON.stringify([...said])}`);
+    const end = await page.evaluate(() => ({ state: window.ringzoom.state(), hashes: window.ringzoom.hashes() }));
+    checks.ok(pressed && end.state === "ended" && end.hashes.length === 1 && end.hashes[0][0] === 1,
+              `a key pressed while loading: ${end.state} after ${end.hashes.length} frames (wanted 1, frame 1)`);
+    await context.close();
+    breakage = null;
+  }
 
   // ---- What the web expects of a page: icons, manifest, installable, ----
   // and offline after one visit.
@@ -385,6 +466,25 @@ try {
       .catch((e) => ({ state: e.message }));
     checks.ok(offline.state === "running" && offline.frame >= 5, `offline after one visit: ${JSON.stringify(offline)}`);
     checks.ok(errors.length === 0, `page: errors: ${errors.join(" | ")}`);
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+  // Offline after a first visit by the page's other name, index.html.
+  {
+    const profile = mkdtempSync(path.join(os.tmpdir(), "ringzoom-profile-"));
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: findChromium(), args: CHROMIUM_ARGS, viewport: { width: 800, height: 600 },
+    });
+    const page = await context.newPage();
+    await page.goto(site.base + "index.html");
+    await running(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    await page.reload().catch(() => {});
+    await running(page, 5).catch(() => {});
+    const offline = await page.evaluate(() => ({ state: window.ringzoom && window.ringzoom.state() }))
+      .catch((e) => ({ state: e.message }));
+    checks.ok(offline.state === "running", `offline after a first visit to index.html: ${JSON.stringify(offline)}`);
     await context.close();
     rmSync(profile, { recursive: true, force: true });
   }

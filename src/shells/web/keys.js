@@ -4,7 +4,8 @@
 // is its own: chords with Ctrl, Alt or Meta (reload, zoom, switching
 // windows), F5, F11, F12, and Tab to move among the page's controls, where
 // Enter and Space work the control. Alt+Enter toggles fullscreen, as in the
-// window. Once the demo has ended, no key is held back.
+// window, whatever is on screen. Once the demo has ended, no other key is
+// held back.
 
 // Keys that never reach a PC's keyboard buffer on their own.
 const MODIFIERS_AND_LOCKS = new Set([
@@ -20,8 +21,9 @@ const BROWSER_KEYS = new Set(["F5", "F11", "F12"]);
 //   "ignore"      a modifier or lock alone: nothing happens
 // `where` says what the key meets: { running, onControl, panelOpen }.
 export function keyAction(event, where) {
-  if (!where.running || event.isComposing) return "browser";
+  if (event.isComposing) return "browser";
   if (event.key === "Enter" && event.altKey && !event.ctrlKey && !event.metaKey) return "fullscreen";
+  if (!where.running) return "browser";
   if (event.ctrlKey || event.altKey || event.metaKey) return "browser";
   if (BROWSER_KEYS.has(event.key) || event.key === "Tab") return "browser";
   if (MODIFIERS_AND_LOCKS.has(event.key)) return "ignore";

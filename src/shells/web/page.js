@@ -25,9 +25,15 @@ const message = $("message"), toast = $("toast"), info = $("info"), controls = $
 const playButton = $("play"), againButton = $("again"), pauseButton = $("pause"), linkButton = $("link");
 const infoButton = $("info-button"), fullscreenButton = $("fullscreen");
 const testing = window.ringzoomTest || {};  // what a test asked for before the page loaded
+const loading = $("loading"), spoken = $("spoken");
 
 let state = "loading";  // loading, running, ended, failed
 let keyPressed = false;
+// A key pressed while the page loads is the original's key waiting at
+// start-up: the first frame is shown, then the demo ends.
+let keyWhileLoading = false;
+const keysDown = new Set();    // held now, by code
+let keyupsToHold = new Set();  // the keyups of the key that ended the demo: not Play again's
 let paused = false;
 let monitor = null;
 let wasm = null;         // the module's exports
@@ -41,6 +47,7 @@ const shown = { indices: new Uint8Array(64000), rgb: new Uint32Array(256), times
 function fail(why) {
   if (state === "failed") return;
   state = "failed";
+  loading.hidden = true;
   message.classList.remove("note");
   message.textContent = why;
   message.hidden = false;
@@ -90,9 +97,12 @@ function begin(first) {
   if (!startRun) return;
   const go = startRun;
   startRun = null;
-  keyPressed = false;
+  keyPressed = keyWhileLoading;
+  keyWhileLoading = false;
   state = "running";
   againButton.hidden = true;
+  loading.hidden = true;
+  spoken.textContent = "";
   hint.hidden = false;
   hint.classList.remove("gone");
   clearTimeout(hintTimer);
@@ -153,6 +163,10 @@ const pageSide = {
     state = "ended";
     hint.hidden = true;
     againButton.hidden = false;
+    // The key that ended it may still be down: its keyup is not Play again's.
+    keyupsToHold = new Set(keysDown);
+    againButton.focus();
+    spoken.textContent = text.textContent;  // the credits, read out
     update();
     wakeControls();
   },
@@ -209,11 +223,40 @@ async function instantiate(imports) {
     throw new LoadError(`Could not load ringzoom.wasm: the server sends it as ${type || "a file of no type"}, ` +
                         "where it must be application/wasm.");
   try {
-    if (WebAssembly.instantiateStreaming) return await WebAssembly.instantiateStreaming(response, imports);
-    return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+    const counted = countedResponse(response);
+    if (WebAssembly.instantiateStreaming) return await WebAssembly.instantiateStreaming(counted, imports);
+    return await WebAssembly.instantiate(await counted.arrayBuffer(), imports);
   } catch (error) {
     throw new LoadError(`Could not start ringzoom.wasm (${error.message}).`);
   }
+}
+
+// The same response, its bytes counted into the loading line as they come.
+function countedResponse(response) {
+  const total = Number(response.headers.get("Content-Length")) || 0;
+  if (!response.body || !window.ReadableStream) return response;
+  let got = 0;
+  const reader = response.body.getReader();
+  const body = new ReadableStream({
+    async pull(controller) {
+      const { done, value } = await reader.read();
+      if (done) {
+        controller.close();
+        return;
+      }
+      got += value.byteLength;
+      showProgress(got, total);
+      controller.enqueue(value);
+    },
+    cancel: (why) => reader.cancel(why),
+  });
+  return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
+}
+
+function showProgress(got, total) {
+  if (state !== "loading") return;
+  loading.textContent = total ? `Loading ringzoom\u2026 ${Math.min(99, Math.floor(got * 100 / total))} %`
+                              : `Loading ringzoom\u2026 ${Math.round(got / 1024)} KB`;
 }
 
 function missingFeature() {
@@ -330,7 +373,27 @@ controls.addEventListener("focusin", wakeControls);
 
 const isControl = (element) => Boolean(element && element.closest && element.closest("button, a, input, select, textarea"));
 
+// A key that would end the demo, pressed while it loads, ends it after its
+// first frame; those pressed before this script ran were kept by the page.
+function keyWhileStarting(event) {
+  if (keyAction(event, { running: true, onControl: false, panelOpen: false }) !== "end") return false;
+  keyWhileLoading = true;
+  return true;
+}
+for (const event of window.ringzoomEarlyKeys || []) keyWhileStarting(event);
+if (window.ringzoomStarted) window.ringzoomStarted();
+
+window.addEventListener("keyup", (event) => {
+  keysDown.delete(event.code);
+  if (keyupsToHold.delete(event.code)) event.preventDefault();  // no click of the button it now meets
+}, true);
+
 window.addEventListener("keydown", (event) => {
+  keysDown.add(event.code);
+  if (state === "loading" && info.hidden && keyWhileStarting(event)) {
+    event.preventDefault();
+    return;
+  }
   const action = keyAction(event, {
     running: state === "running", onControl: isControl(document.activeElement), panelOpen: !info.hidden,
   });

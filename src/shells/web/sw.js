@@ -3,7 +3,7 @@
 // copy kept from the last good answer serves when the network fails.
 const CACHE = "ringzoom";
 const FILES = [
-  "./", "page.js", "page.css", "keys.js", "monitor.js", "ringzoom.js", "ringzoom.wasm",
+  "./", "index.html", "page.js", "page.css", "keys.js", "monitor.js", "ringzoom.js", "ringzoom.wasm",
   "manifest.webmanifest", "favicon.ico", "icon-192.png", "icon-512.png", "apple-touch-icon.png",
 ];
 
@@ -25,8 +25,12 @@ self.addEventListener("fetch", (event) => {
       if (response.ok && response.type === "basic") await cache.put(request, response.clone());
       return response;
     } catch (error) {
-      // The page itself under any query (?monitor=...), the rest as named.
-      const kept = await cache.match(request, { ignoreSearch: request.mode === "navigate" });
+      // The page itself under any query (?monitor=...) and by either of its
+      // names (a first visit may have been to /index.html, or to /), the
+      // rest as named.
+      const navigate = request.mode === "navigate";
+      const kept = await cache.match(request, { ignoreSearch: navigate }) ||
+                   (navigate ? await cache.match("./") || await cache.match("index.html") : undefined);
       if (kept) return kept;
       throw error;
     }
