@@ -62,9 +62,9 @@ web: deps-web
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_OBJ_DIR) -j $(JOBS)
 	@echo "web page: $(WEB_DIR)/"
 
+# The page on http://127.0.0.1:$(SERVE_PORT)/ (make serve SERVE_PORT=N for another port).
 serve: web
-	@echo "ringzoom: http://127.0.0.1:$(SERVE_PORT)/  (Ctrl-C stops the server)"
-	python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+	@python3 scripts/serve.py $(WEB_DIR) $(SERVE_PORT)
 
 # What the browser test drives Chromium with (from the npm registry).
 # Node.js and npm may come from elsewhere than Debian; only if missing are
