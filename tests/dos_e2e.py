@@ -112,9 +112,8 @@ class Dosbox:
         deadline = time.time() + timeout
         while time.time() < deadline:
             new = sorted(set(os.listdir(self.captures)) - before)
-            if new:
+            if new and complete_png(os.path.join(self.captures, new[0])):
                 path = os.path.join(self.captures, new[0])
-                time.sleep(0.3)  # let DOSBox finish writing it
                 try:
                     return read_indexed_png(path)
                 except ValueError:
@@ -170,6 +169,31 @@ class Dosbox:
             self.proc.wait()
 
 
+PNG_END = b"\0\0\0\0IEND\xaeB`\x82"  # the last chunk of every PNG, always the same 12 bytes
+
+
+def complete_png(path):
+    """True once DOSBox has written the whole capture (its IEND chunk is
+    there): it writes the file a piece at a time, however long that takes."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(-len(PNG_END), os.SEEK_END)
+            return f.read() == PNG_END
+    except OSError:
+        return False
+
+
+def wait_for_text_mode(box, what, timeout=20):
+    """Captures until the screen is no longer mode 13h."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        shot = box.capture(timeout=5, must=False)
+        if shot and shot[:2] != (320, 200):
+            return shot
+    box.kill()
+    fail(f"still in mode 13h {what}")
+
+
 def wait_for_mode_13h(box, timeout=20):
     """Captures until one is the 320x200 graphics screen."""
     deadline = time.time() + timeout
@@ -180,11 +204,6 @@ def wait_for_mode_13h(box, timeout=20):
         time.sleep(0.5)
     box.kill()
     fail("the screen never showed mode 13h")
-
-
-def expect_text_mode(shot, what):
-    if shot[:2] == (320, 200):
-        fail(f"still in mode 13h {what}")
 
 
 # ---------------------------------------------------------------- cases
@@ -238,8 +257,12 @@ def case_demo(env, dos_dir, tools):
     box = Dosbox(env, dos_dir, "RINGZOOM", pauses=2)
     levels = palette_levels()
     first = wait_for_mode_13h(box)
-    time.sleep(1.0)
-    second = box.capture()
+    k1 = native_frame_index(first[3], tools["capture"])
+    second, k2 = first, k1
+    deadline = time.time() + 30
+    while k1 and k2 and k2 <= k1 and time.time() < deadline:  # until it has moved on
+        second = box.capture()
+        k2 = native_frame_index(second[3], tools["capture"])
     for shot in (first, second):
         width, height, palette, pixels = shot
         if (width, height) != (320, 200):
@@ -250,8 +273,6 @@ def case_demo(env, dos_dir, tools):
             wrong = next(i for i in range(256) if dac[i:i + 1] != levels[i:i + 1])
             box.kill()
             fail(f"DAC entry {wrong} is {dac[wrong:wrong + 1]}, expected {levels[wrong]}")
-    k1 = native_frame_index(first[3], tools["capture"])
-    k2 = native_frame_index(second[3], tools["capture"])
     if not k1 or not k2:
         box.kill()
         fail(f"a DOSBox screen is not a native frame of the first 4000 (found {k1}, {k2})")
@@ -262,9 +283,7 @@ def case_demo(env, dos_dir, tools):
     if box.wait_for_file("RC.TXT", 15) is None:
         box.kill()
         fail("the demo did not end on a key")
-    time.sleep(1.0)
-    shot = box.capture()
-    expect_text_mode(shot, "after the demo ended")
+    wait_for_text_mode(box, "after the demo ended")
     box.key("space")  # for the second PAUSE; the first took the demo's key
     box.expect_end(15, "a key and the last PAUSE (was the demo's key not left for DOS?)", CREDITS_DOS, "0")
     print(f"dos demo: frames {k1} and {k2} exact with the DAC, credits and status 0 after a key")
@@ -416,8 +435,7 @@ def case_exception(env, dos_dir, tools):
     if box.wait_for_file("RC.TXT", 30) is None:
         box.kill()
         fail("RZDIV0 did not end")
-    time.sleep(1.0)
-    expect_text_mode(box.capture(), "after the exception")
+    wait_for_text_mode(box, "after the exception")
     box.key("space")
     out, rc = box.wait_exit(15, "the key for PAUSE")
     line = re.fullmatch(rb"RINGZOOM: CPU exception 00h \(divide error\) at ([0-9A-F]{8})h, "

@@ -39,6 +39,7 @@ import zlib
 
 from demo_facts import CREDITS, fail, palette_levels
 from unprivileged import user_prefix
+from waiting import changes, settled
 from xvfb import Xvfb
 
 FRAMES = 900  # frames captured to find a shown one among
@@ -518,9 +519,7 @@ def check_real_kitty(binary, palette):
                       for y in range(0, bh, 3) for x in range(0, bw, 3)]
             if any(c not in colours for c in inside):
                 fail(f"kitty: colours not the palette's: {sorted(set(inside) - colours)[:5]}")
-            time.sleep(0.2)
-            if xterm_shot(window, env)[2] == shot[2]:
-                fail("kitty: the picture does not move")
+            changes(lambda: xterm_shot(window, env)[2], "kitty")
             end_with_a_key(window, env, kitty, status_file, out_file, "kitty")
             log.seek(0)
             strays = [line for line in log.read().splitlines() if "Unknown char after ESC" in line]
@@ -557,11 +556,8 @@ def check_sixel(binary, frames, palette, registers=256, geometry="100x36+0+0", s
             if not window:
                 fail(f"xterm did not start (it ended with {xterm.poll()})")
             # Drawn once the demo has asked its questions and sent an image.
-            for _ in range(60):
-                if picture_shown(xterm_shot(window, env)):
-                    break
-                time.sleep(0.25)
-            time.sleep(0.5)
+            settled(lambda: xterm_shot(window, env), lambda shot: "" if picture_shown(shot) else "nothing drawn",
+                    f"sixel in a {geometry} xterm", seconds=30)
             reason = ""
             if registers < 256:
                 shot = xterm_shot(window, env)
@@ -579,13 +575,14 @@ def check_sixel(binary, frames, palette, registers=256, geometry="100x36+0+0", s
                 end_with_a_key(window, env, xterm, status_file, out_file, f"sixel with {registers} registers")
                 print(f"sixel: {len(seen)} of the {registers} held colours in xterm's {bw}x{bh} picture")
                 return
-            for _ in range(10):  # a shot taken while an image is being drawn shows two
+            deadline = time.monotonic() + 20
+            while True:  # a shot taken while an image is being drawn shows two
                 k, reason = match_sixel(xterm_shot(window, env), frames, palette)
                 if k is not None:
                     break
+                if time.monotonic() > deadline:
+                    fail(f"sixel in a {geometry} xterm: {reason}")
                 time.sleep(0.15)
-            else:
-                fail(f"sixel in a {geometry} xterm: {reason}")
             end_with_a_key(window, env, xterm, status_file, out_file, f"sixel in a {geometry} xterm")
         finally:
             if xterm.poll() is None:

@@ -15,6 +15,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from demo_facts import CREDITS, fail
@@ -23,23 +24,38 @@ SHADE = "\u2592".encode()
 HALF_BLOCK = "\u2580".encode()
 
 
-def in_terminal(command, env, key=b"q", after=1.5):
-    """Runs `command` in a terminal of 80x25 and types `key` after a while:
+PICTURE_BYTES = 20000  # what a few frames of the picture take, at least
+
+
+def in_terminal(command, env, key=b"q"):
+    """Runs `command` in a terminal of 80x25 and types `key` once the
+    terminal has had the picture's first frames (or the run has ended):
     (status, every byte the terminal got)."""
     full = dict(os.environ, SHELL="/bin/sh", **env)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM"):
         full.pop(name, None)
     proc = subprocess.Popen(["script", "-qefc", f"stty cols 80 rows 25 && {command}", "/dev/null"], env=full,
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    time.sleep(after)
-    proc.stdin.write(key)
-    proc.stdin.flush()
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    got = bytearray()
+
+    def read():
+        while chunk := proc.stdout.read1(65536):
+            got.extend(chunk)
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    deadline = time.monotonic() + 60
+    while len(got) < PICTURE_BYTES and proc.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if proc.poll() is None:
+        proc.stdin.write(key)
+        proc.stdin.flush()
     try:
-        out, err = proc.communicate(timeout=20)
+        proc.wait(timeout=20)
     except subprocess.TimeoutExpired:
         proc.kill()
         fail(f"{command}: still running 20 s after a key")
-    return proc.returncode, out + err
+    reader.join(timeout=20)
+    return proc.returncode, bytes(got)
 
 
 def main():
@@ -59,7 +75,7 @@ def main():
             fail(f"{what}: {len(outside)} bytes outside ASCII, e.g. {out[outside[0] - 8:outside[0] + 16]!r}")
         if utf8 and SHADE not in out and HALF_BLOCK not in out:
             fail(f"{what}: neither shades nor half blocks")
-        if len(out) < 20000:
+        if len(out) < PICTURE_BYTES:
             fail(f"{what}: only {len(out)} bytes: no picture")
 
     with tempfile.TemporaryDirectory() as folder:
@@ -69,7 +85,7 @@ def main():
         status, out = in_terminal(f"exec '{binary}' --terminal > '{credits_file}'", {"TERM": "xterm-256color"})
         with open(credits_file, "rb") as f:
             written = f.read()
-        if status != 0 or written != CREDITS.encode() or len(out) < 20000:
+        if status != 0 or written != CREDITS.encode() or len(out) < PICTURE_BYTES:
             fail(f"standard output to a file: status {status}, the file holds {written!r}, "
                  f"the terminal got {len(out)} bytes")
 

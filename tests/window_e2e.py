@@ -20,6 +20,7 @@ import time
 
 from cursor import pointer_visible
 from demo_facts import CREDITS, fail, palette_colours
+from waiting import changes, eventually, settled
 from xvfb import Xvfb
 import xwd
 
@@ -48,15 +49,13 @@ def pixel(shot, px, py):
     return tuple(rgb[i:i + 3])
 
 
-def resize(window, w, h, env):
+def resize(window, w, h, env, fault=lambda shot: ""):
+    """Resizes the window; the first shot at the new size that `fault` finds
+    nothing wrong with (frames drawn at the new size come when they come)."""
     x(["xdotool", "windowsize", window, str(w), str(h)], env)
-    for _ in range(50):
-        shot = screenshot(window, env)
-        if shot[:2] == (w, h):
-            time.sleep(0.3)  # let a few frames be drawn at the new size
-            return screenshot(window, env)
-        time.sleep(0.1)
-    fail(f"window did not take the size {w}x{h}")
+    return settled(lambda: screenshot(window, env),
+                   lambda shot: f"a window of {shot[0]}x{shot[1]}" if shot[:2] != (w, h) else fault(shot),
+                   f"resized to {w}x{h}")
 
 
 def start(binary, env, out, err, args=()):
@@ -78,19 +77,26 @@ def press(window, keys, env):
     x(["xdotool", "key", keys], env)
 
 
-def check_letterboxed_fill(shot, what):
-    """A 4:3 picture filling the height of a 16:9 screen: black bars of 240
-    left and right, the picture from top to bottom in many colours."""
+def letterboxed_fill_fault(shot):
+    """What is wrong with a 4:3 picture filling the height of a 16:9 screen
+    (black bars of 240 left and right, the picture from top to bottom in
+    many colours), or ""."""
     w, h, _ = shot
     for py in range(0, h, 9):
         for px in list(range(0, 236, 5)) + list(range(w - 236, w, 5)):
             if pixel(shot, px, py) != (0, 0, 0):
-                fail(f"{what}: letterbox not black at {px},{py}: {pixel(shot, px, py)}")
+                return f"letterbox not black at {px},{py}: {pixel(shot, px, py)}"
     inside = [pixel(shot, px, py) for py in (0, 1, h // 2, h - 2, h - 1) for px in range(250, w - 250, 7)]
     if sum(c == (0, 0, 0) for c in inside) > len(inside) // 10:
-        fail(f"{what}: the picture does not reach the top and bottom of the screen")
+        return "the picture does not reach the top and bottom of the screen"
     if len(set(inside)) < 20:
-        fail(f"{what}: only {len(set(inside))} colours in the picture")
+        return f"only {len(set(inside))} colours in the picture"
+    return ""
+
+
+def check_letterboxed_fill(take, what):
+    """The screen `take()` shoots comes to show the letterboxed fill."""
+    settled(take, letterboxed_fill_fault, what)
 
 
 def check_options_and_fullscreen(binary, palette):
@@ -103,21 +109,20 @@ def check_options_and_fullscreen(binary, palette):
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             proc = start(binary, env, out, err, ["--scale", "2"])
             window = find_window(env)
-            time.sleep(0.5)
-            shot = screenshot(window, env)
-            if shot[:2] != (640, 480):
-                fail(f"--scale 2 gave a window of {shot[0]}x{shot[1]}, not 640x480")
+
             # 640x480 is 4:3 itself: the picture fills it, in the palette's
             # colours (2x across exactly; the rows' seams are blends), and moves.
-            rows = [pixel(shot, px, py) for py in range(0, 480, 12) for px in range(0, 640, 4)]
-            if sum(c == (0, 0, 0) for c in rows) > len(rows) // 20:
-                fail("--scale 2: the picture does not fill the window")
-            in_palette = sum(c in palette for c in rows)
-            if in_palette < len(rows) * 3 // 4:
-                fail(f"--scale 2: only {in_palette} of {len(rows)} pixels in palette colours")
-            time.sleep(0.1)
-            if screenshot(window, env)[2] == shot[2]:
-                fail("--scale 2: the picture did not change")
+            def fault(shot):
+                if shot[:2] != (640, 480):
+                    return f"a window of {shot[0]}x{shot[1]}, not 640x480"
+                rows = [pixel(shot, px, py) for py in range(0, 480, 12) for px in range(0, 640, 4)]
+                if sum(c == (0, 0, 0) for c in rows) > len(rows) // 20:
+                    return "the picture does not fill the window"
+                in_palette = sum(c in palette for c in rows)
+                return f"only {in_palette} of {len(rows)} pixels in palette colours" \
+                    if in_palette < len(rows) * 3 // 4 else ""
+            settled(lambda: screenshot(window, env), fault, "--scale 2")
+            changes(lambda: screenshot(window, env)[2], "--scale 2")
             press(window, "space", env)
             check_exit(proc, out, err, "a key with --scale 2")
 
@@ -127,12 +132,13 @@ def check_options_and_fullscreen(binary, palette):
             with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
                 proc = start(binary, env, out, err, ["--scale", scale])
                 window = find_window(env)
-                time.sleep(0.5)
-                geometry = dict(line.split("=") for line in
-                                x(["xdotool", "getwindowgeometry", "--shell", window], env).split())
-                placed = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-                if placed != (320, 60, 1280, 960):
-                    fail(f"--scale {scale} on 1920x1080: the window is at {placed}, not (320, 60, 1280, 960)")
+
+                def misplaced():
+                    geometry = dict(line.split("=") for line in
+                                    x(["xdotool", "getwindowgeometry", "--shell", window], env).split())
+                    placed = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+                    return f"the window is at {placed}, not (320, 60, 1280, 960)" if placed != (320, 60, 1280, 960) else ""
+                eventually(misplaced, f"--scale {scale} on 1920x1080")
                 press(window, "space", env)
                 check_exit(proc, out, err, f"a key with --scale {scale}",
                            f"ringzoom: --scale {scale} is larger than the 1920x1080 desktop: --scale 4 instead\n"
@@ -149,8 +155,7 @@ def check_options_and_fullscreen(binary, palette):
             with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
                 proc = start(binary, run_env, out, err, ["--fullscreen"])
                 window = find_window(env)
-                time.sleep(0.8)
-                check_letterboxed_fill(root_shot(env, 1920, 1080), f"--fullscreen ({present or 'chosen'})")
+                check_letterboxed_fill(lambda: root_shot(env, 1920, 1080), f"--fullscreen ({present or 'chosen'})")
                 check_pointer(env, 960, 540, False, "--fullscreen")
                 press(window, "space", env)
                 check_exit(proc, out, err, f"a key in fullscreen ({present or 'chosen'})", said)
@@ -158,17 +163,14 @@ def check_options_and_fullscreen(binary, palette):
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             proc = start(binary, env, out, err)
             window = find_window(env)
-            time.sleep(0.5)
             before = screenshot(window, env)[:2]
             press(window, "alt+Return", env)
-            time.sleep(0.8)
-            check_letterboxed_fill(root_shot(env, 1920, 1080), "Alt+Enter")
+            check_letterboxed_fill(lambda: root_shot(env, 1920, 1080), "Alt+Enter")
             check_pointer(env, 960, 540, False, "Alt+Enter")
             press(window, "alt+Return", env)
-            time.sleep(0.8)
-            after = screenshot(window, env)[:2]
-            if after != before:
-                fail(f"Alt+Enter twice: the window is {after}, it was {before}")
+            after = settled(lambda: screenshot(window, env)[:2],
+                            lambda now: f"the window is {now}, it was {before}" if now != before else "",
+                            "Alt+Enter twice")
             geometry = dict(line.split("=") for line in
                             x(["xdotool", "getwindowgeometry", "--shell", window], env).split())
             check_pointer(env, int(geometry["X"]) + after[0] // 2, int(geometry["Y"]) + after[1] // 2, True,
@@ -298,19 +300,19 @@ def check_depths(binary, palette):
             with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
                 proc = start(binary, env, out, err, ["--scale", "2"])
                 window = find_window(env)
-                time.sleep(0.5)
-                w, h, got, pixels = xwd.shot(window, env)
-                if (w, h, got) != (640, 480, depth):
-                    fail(f"depth {depth}: a window of {w}x{h} at depth {got}")
                 shown = {held(c) for c in palette}
-                sample = [pixels[py * w + px] for py in range(0, h, 12) for px in range(0, w, 4)]
-                fitting = sum(c in shown for c in sample)
-                if fitting < len(sample) * 3 // 4 or len(set(sample)) < 20:
-                    fail(f"depth {depth}: {fitting} of {len(sample)} pixels in palette colours, "
-                         f"{len(set(sample))} colours")
-                time.sleep(0.1)
-                if xwd.shot(window, env)[3] == pixels:
-                    fail(f"depth {depth}: the picture did not change")
+
+                def fault(shot):
+                    w, h, got, pixels = shot
+                    if (w, h, got) != (640, 480, depth):
+                        return f"a window of {w}x{h} at depth {got}"
+                    sample = [pixels[py * w + px] for py in range(0, h, 12) for px in range(0, w, 4)]
+                    fitting = sum(c in shown for c in sample)
+                    if fitting < len(sample) * 3 // 4 or len(set(sample)) < 20:
+                        return f"{fitting} of {len(sample)} pixels in palette colours, {len(set(sample))} colours"
+                    return ""
+                settled(lambda: xwd.shot(window, env), fault, f"depth {depth}")
+                changes(lambda: xwd.shot(window, env)[3], f"depth {depth}")
                 press(window, "space", env)
                 check_exit(proc, out, err, f"a key at depth {depth}", b"ringzoom: presented with x11\n")
     with Xvfb(size="800x600x8") as xvfb:
@@ -322,11 +324,10 @@ def check_depths(binary, palette):
 
 
 def check_pointer(env, px, py, visible, what):
-    """The pointer moved to px,py over the window is shown, or not."""
+    """The pointer moved to px,py over the window comes to be shown, or not."""
     x(["xdotool", "mousemove", str(px), str(py)], env)
-    time.sleep(0.2)
-    if pointer_visible(env["DISPLAY"]) != visible:
-        fail(f"{what}: the mouse pointer is {'hidden' if visible else 'shown'} over the window")
+    eventually(lambda: "" if pointer_visible(env["DISPLAY"]) == visible else
+               f"the mouse pointer is {'hidden' if visible else 'shown'} over the window", what, seconds=10)
 
 
 def find_window(env):
@@ -373,33 +374,31 @@ def main():
                 fail(f"{threads} threads to show the picture")
 
             # 1600x1200: 5x across, 6x down, so every pixel is exactly a palette colour.
-            shot = resize(window, 1600, 1200, env)
-            colours = {pixel(shot, px, py) for py in range(0, 1200, 3) for px in range(0, 1600, 3)}
-            strangers = colours - palette
-            if strangers:
-                fail(f"{len(strangers)} colours not in the palette, e.g. {sorted(strangers)[:3]}")
-            if len(colours) < 20:
-                fail(f"only {len(colours)} colours on screen")
+            def exact_colours(shot):
+                colours = {pixel(shot, px, py) for py in range(0, 1200, 3) for px in range(0, 1600, 3)}
+                strangers = colours - palette
+                if strangers:
+                    return f"{len(strangers)} colours not in the palette, e.g. {sorted(strangers)[:3]}"
+                return f"only {len(colours)} colours on screen" if len(colours) < 20 else ""
+            resize(window, 1600, 1200, env, exact_colours)
 
             # It animates: two looks a few frames apart differ.
-            time.sleep(0.1)
-            if screenshot(window, env)[2] == shot[2]:
-                fail("the picture did not change")
+            changes(lambda: screenshot(window, env)[2], "the picture at 1600x1200")
 
             # 1000x700 is wider than 4:3: black bars left and right of a 933x700 picture.
-            shot = resize(window, 1000, 700, env)
-            for py in range(0, 700, 7):
-                for px in list(range(0, 33)) + list(range(967, 1000)):
-                    if pixel(shot, px, py) != (0, 0, 0):
-                        fail(f"letterbox not black at {px},{py}: {pixel(shot, px, py)}")
-            inside = [pixel(shot, px, py) for py in range(0, 700, 5) for px in range(40, 960, 5)]
-            if sum(c == (0, 0, 0) for c in inside) > len(inside) // 10:
-                fail("the picture does not fill its 4:3 box")
+            def letterboxed(shot):
+                for py in range(0, 700, 7):
+                    for px in list(range(0, 33)) + list(range(967, 1000)):
+                        if pixel(shot, px, py) != (0, 0, 0):
+                            return f"letterbox not black at {px},{py}: {pixel(shot, px, py)}"
+                inside = [pixel(shot, px, py) for py in range(0, 700, 5) for px in range(40, 960, 5)]
+                return "the picture does not fill its 4:3 box" if sum(c == (0, 0, 0) for c in inside) > len(inside) // 10 else ""
+            resize(window, 1000, 700, env, letterboxed)
 
             # Neither a modifier alone nor Alt+Enter ends the demo.
             press(window, "shift", env)
             press(window, "alt+Return", env)
-            time.sleep(0.5)
+            time.sleep(0.5)  # what must not happen: a fixed look is all there is
             if proc.poll() is not None:
                 fail("ended by a modifier or by Alt+Enter")
             press(window, "alt+Return", env)
@@ -410,7 +409,6 @@ def main():
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             proc = start(binary, env, out, err)
             find_window(env)
-            time.sleep(0.3)
             proc.send_signal(signal.SIGTERM)
             check_exit(proc, out, err, "SIGTERM")
 
@@ -418,7 +416,6 @@ def main():
         with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as err:
             proc = start(binary, env, full, err)
             window = find_window(env)
-            time.sleep(0.3)
             press(window, "space", env)
             status = proc.wait(timeout=10)
             err.seek(0)

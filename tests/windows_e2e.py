@@ -41,6 +41,7 @@ import zipfile
 from demo_facts import CREDITS, fail, palette_levels
 from window_e2e import (check_exit, check_letterboxed_fill, check_pointer, find_window, pixel, press, root_shot,
                         screenshot)
+from waiting import changes, settled
 from window_options import shared_cases
 from xvfb import Xvfb
 
@@ -125,16 +126,19 @@ def palette_rgb():
     return [tuple((c * 255 + 31) // 63 for c in levels) for levels in palette_levels()]
 
 
-def check_palette_picture(shot, palette, what):
-    """The picture fills the shot, its pixels mostly palette colours (the
-    rest: the smooth scale's seams), in many colours."""
+def palette_picture_fault(shot, palette, size):
+    """What is wrong with a shot that should be a window of `size` that the
+    picture fills, its pixels mostly palette colours (the rest: the smooth
+    scale's seams), in many colours; or ""."""
     w, h, _ = shot
+    if (w, h) != size:
+        return f"a window of {w}x{h}, not {size[0]}x{size[1]}"
     sample = [pixel(shot, px, py) for py in range(0, h, 6) for px in range(0, w, 3)]
     if sum(c == (0, 0, 0) for c in sample) > len(sample) // 20:
-        fail(f"{what}: the picture does not fill the window")
+        return "the picture does not fill the window"
     if sum(c in palette for c in sample) < len(sample) * 3 // 4 or len(set(sample)) < 20:
-        fail(f"{what}: {sum(c in palette for c in sample)} of {len(sample)} pixels in palette colours, "
-             f"{len(set(sample))} colours")
+        return f"{sum(c in palette for c in sample)} of {len(sample)} pixels in palette colours, {len(set(sample))} colours"
+    return ""
 
 
 def frame_like(shot, capture_tool, frames):
@@ -172,11 +176,10 @@ def check_scale_one(exe, env, capture_tool, work):
         started = time.monotonic()
         proc = start(exe, env, out, err, ["--scale", "1"])
         window = find_window(env)
-        time.sleep(1.0)
+        settled(lambda: screenshot(window, env), lambda shot: palette_picture_fault(shot, set(palette_rgb()), (320, 240)),
+                "--scale 1")
         for attempt in range(3):
             shot = screenshot(window, env)
-            if shot[:2] != (320, 240):
-                fail(f"--scale 1 gave a window of {shot[0]}x{shot[1]}, not 320x240")
             frames = int((time.monotonic() - started) * 71) + 70
             k = frame_like(shot, capture_tool, frames)
             if k:
@@ -198,26 +201,19 @@ def check_window(exe, env, palette):
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = start(exe, env, out, err)
         window = find_window(env)
-        time.sleep(1.0)
-        shot = screenshot(window, env)
-        if shot[:2] != (960, 720):
-            fail(f"the default window on 1920x1080 is {shot[0]}x{shot[1]}, not 960x720")
-        check_palette_picture(shot, palette, "the default window")
-        time.sleep(0.1)
-        if screenshot(window, env)[2] == shot[2]:
-            fail("the picture did not change")
+        settled(lambda: screenshot(window, env), lambda shot: palette_picture_fault(shot, palette, (960, 720)),
+                "the default window on 1920x1080")
+        changes(lambda: screenshot(window, env)[2], "the default window")
         press(window, "shift", env)
-        time.sleep(0.5)
+        time.sleep(0.5)  # what must not happen: a fixed look is all there is
         if proc.poll() is not None:
             fail("Shift alone ended it")
         press(window, "alt+Return", env)
-        time.sleep(1.0)
-        check_letterboxed_fill(root_shot(env, 1920, 1080), "Alt+Enter")
+        check_letterboxed_fill(lambda: root_shot(env, 1920, 1080), "Alt+Enter")
         check_pointer(env, 960, 540, False, "Alt+Enter")
         press(window, "alt+Return", env)
-        time.sleep(1.0)
-        if screenshot(window, env)[:2] != (960, 720):
-            fail(f"Alt+Enter twice: the window is {screenshot(window, env)[:2]}, not 960x720")
+        settled(lambda: screenshot(window, env)[:2],
+                lambda size: f"the window is {size}, not 960x720" if size != (960, 720) else "", "Alt+Enter twice")
         if proc.poll() is not None:
             fail("Alt+Enter ended it")
         press(window, "space", env)
@@ -226,19 +222,15 @@ def check_window(exe, env, palette):
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = start(exe, env, out, err, ["--scale", "2"])
         window = find_window(env)
-        time.sleep(1.0)
-        shot = screenshot(window, env)
-        if shot[:2] != (640, 480):
-            fail(f"--scale 2 gave a window of {shot[0]}x{shot[1]}, not 640x480")
-        check_palette_picture(shot, palette, "--scale 2")
+        settled(lambda: screenshot(window, env), lambda shot: palette_picture_fault(shot, palette, (640, 480)),
+                "--scale 2")
         press(window, "alt+F4", env)
         check_exit(proc, out, err, "closing the window (Alt+F4)", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
 
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = start(exe, env, out, err, ["--fullscreen"])
         window = find_window(env)
-        time.sleep(1.5)
-        check_letterboxed_fill(root_shot(env, 1920, 1080), "--fullscreen")
+        check_letterboxed_fill(lambda: root_shot(env, 1920, 1080), "--fullscreen")
         check_pointer(env, 960, 540, False, "--fullscreen")
         press(window, "space", env)
         check_exit(proc, out, err, "a key in fullscreen", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
