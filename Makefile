@@ -7,14 +7,14 @@ TSAN_DIR := build-tsan
 TSAN_TESTS := EveryThreadCount|ThreadsTheSystem|ASignal|ProjectedSize|EachContainer|ToAPipe
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-WEB_OBJ_DIR := build/web-obj
-WEB_DIR := build/web
+WEB_OBJ_DIR := $(BUILD_DIR)/web-obj
+WEB_DIR := $(BUILD_DIR)/web
 SERVE_PORT := 8070
 FUZZ_DIR := build-fuzz
 FUZZ_RUNS := 600
 
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-dev \
-                  libpng-dev libgif-dev libcli11-dev libbenchmark-dev python3 zlib1g-dev \
+                  libpng-dev libgif-dev libbenchmark-dev python3 zlib1g-dev \
                   libavformat-dev libavcodec-dev libavutil-dev
 TEST_PACKAGES := python3 xvfb xauth xdotool x11-apps imagemagick tmux procps clang libclang-rt-14-dev \
                  chromium ffmpeg libxfixes3 dosbox ncurses-term desktop-file-utils appstream lintian groff-base dpkg-dev file \
@@ -27,8 +27,8 @@ WEB_PACKAGES := emscripten python3 nodejs libgtest-dev
 # for the image tool; DOSBox to run it (and xdotool, Xvfb for its tests).
 DOS_PACKAGES := nasm gcc-multilib g++-multilib python3 binutils
 DOS_RUN_PACKAGES := dosbox
-DOS_OBJ_DIR := build/dos-obj
-DOS_DIR := build/dos
+DOS_OBJ_DIR := $(BUILD_DIR)/dos-obj
+DOS_DIR := $(BUILD_DIR)/dos
 
 # LeakSanitizer: libdbus keeps ~1 KB from SDL_Init; TLS interception breaks Mesa.
 SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
@@ -83,8 +83,8 @@ run: deps
 # hand out (the exe, README, LICENSE); MinGW-w64 installed if missing.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix zip cmake make
 WINE_PACKAGES := wine wine64
-WINDOWS_OBJ_DIR := build/windows-obj
-WINDOWS_DIR := build/windows
+WINDOWS_OBJ_DIR := $(BUILD_DIR)/windows-obj
+WINDOWS_DIR := $(BUILD_DIR)/windows
 windows:
 	@scripts/ensure-packages $(WINDOWS_PACKAGES)
 	cmake -S . -B $(WINDOWS_OBJ_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
@@ -140,8 +140,8 @@ test: deps-test dos-all build web web-test-deps windows deps-wine
 fuzz: deps-test
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DRINGZOOM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	rm -rf $(FUZZ_DIR)/corpus && cp -r tests/fuzz/seeds $(FUZZ_DIR)/corpus
-	$(FUZZ_DIR)/tests/fuzz/ringzoom-fuzz-kernels -runs=$(FUZZ_RUNS) -seed=1 -max_len=256 -len_control=0 $(FUZZ_DIR)/corpus
+	rm -rf $(FUZZ_DIR)/corpus && cp -r tests/core/fuzz/seeds $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/tests/core/fuzz/ringzoom-fuzz-kernels -runs=$(FUZZ_RUNS) -seed=1 -max_len=256 -len_control=0 $(FUZZ_DIR)/corpus
 
 bench: build
 	./$(BUILD_DIR)/ringzoom-bench
@@ -195,11 +195,13 @@ deb: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # The README's pictures, from the demo itself: a still and a short loop by the
-# capture tool, and the terminal screenshots.
-docs: deps-test build
+# capture tool (at 4:3, as browsers show them), the terminal's cells, and each
+# way of running it where people run it (scripts/screenshots.py).
+docs: deps-test build web web-test-deps windows dos
 	$(BUILD_DIR)/ringzoom-capture -o docs/ringzoom.png --start 300 -n 1 --scale 2 --aspect 4:3
-	$(BUILD_DIR)/ringzoom-capture -o docs/ringzoom.gif --start 300 -n 180 --fps 17.5
+	$(BUILD_DIR)/ringzoom-capture -o docs/ringzoom.gif --start 300 -n 180 --fps 17.5 --aspect 4:3
 	python3 scripts/terminal-screens.py $(BUILD_DIR)/ringzoom docs
+	python3 scripts/screenshots.py $(BUILD_DIR) docs
 
 # The plain build's tests only.
 test-fast: deps-test build

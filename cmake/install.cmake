@@ -73,7 +73,7 @@ if(RINGZOOM_CAPTURE)
 endif()
 
 # The web page, when it has been built (make web).
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/build/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ringzoom/web OPTIONAL)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ringzoom/web OPTIONAL)
 
 # What Debian's policy asks beside the files: the copyright (with the
 # vendored code's notices) and a changelog.

@@ -13,7 +13,7 @@ namespace ringzoom {
 
 namespace {
 
-constexpr long long FIRST_WINDOW = 32;
+constexpr long long FIRST_WINDOW = 32;  // frames the two bounds are first run over
 
 // The phase after `frames` steps from 0, and the first step that changed
 // nothing (counted from 1; 0 if every step of them changed it).

@@ -8,7 +8,7 @@
 // - The trail blend floor((blur + new) / 2) is monotone in blur. So if two
 //   runs of the n frames before, one from a blur of all 0 and one of all
 //   255, agree in every pixel, every history gives that blur; n starts at
-//   40 and doubles until they agree (or a run from the first frame is as
+//   32 and doubles until they agree (or a run from the first frame is as
 //   cheap).
 // - Once the phase has stopped, every frame has the same input, and the
 //   blend of a constant input reaches a fixed point within a few frames:

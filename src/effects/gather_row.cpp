@@ -35,8 +35,8 @@ __attribute__((target("sse4.1"))) void gather_row_sse41(const std::uint8_t* __re
 
 }  // namespace
 
-void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out) {
-    if (use_sse41_kernels()) {
+void gather_row(RowKernel kernel, const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out) {
+    if (kernel == RowKernel::sse41) {
         gather_row_sse41(src, offset, out);
     } else {
         gather_row_portable(src, offset, out);
@@ -46,7 +46,7 @@ void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8
 #else
 
 // Elsewhere (WebAssembly's own rotozoom kernel gathers from addresses).
-void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out) {
+void gather_row(RowKernel, const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out) {
     gather_row_portable(src, offset, out);
 }
 

@@ -14,7 +14,8 @@
 
 namespace ringzoom {
 
-void gather_row(const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out);
+// With the sse41 kernel the SSE4.1 gather; with any other the plain loop.
+void gather_row(RowKernel kernel, const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out);
 
 // The plain loop, for testing the faster one against.
 void gather_row_portable(const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out);

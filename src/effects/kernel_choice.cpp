@@ -42,18 +42,12 @@ bool allows(KernelChoice set) {
 
 void choose_kernels(KernelChoice choice) { chosen.store(choice, std::memory_order_relaxed); }
 
-bool use_avx512_kernels() { return cpu().avx512 && allows(KernelChoice::avx512); }
-bool use_avx2_kernels() { return cpu().avx2 && allows(KernelChoice::avx2); }
-bool use_sse41_kernels() { return cpu().sse41 && allows(KernelChoice::sse41); }
-#ifdef __wasm_simd128__
-bool use_simd128_kernels() { return chosen.load(std::memory_order_relaxed) != KernelChoice::portable; }
-#endif
-
 RowKernel row_kernel() {
-    if (use_avx512_kernels()) return RowKernel::avx512;
-    if (use_avx2_kernels()) return RowKernel::avx2;
+    if (cpu().avx512 && allows(KernelChoice::avx512)) return RowKernel::avx512;
+    if (cpu().avx2 && allows(KernelChoice::avx2)) return RowKernel::avx2;
+    if (cpu().sse41 && allows(KernelChoice::sse41)) return RowKernel::sse41;
 #ifdef __wasm_simd128__
-    if (use_simd128_kernels()) return RowKernel::simd128;
+    if (chosen.load(std::memory_order_relaxed) != KernelChoice::portable) return RowKernel::simd128;
 #endif
     return RowKernel::portable;
 }
@@ -68,12 +62,13 @@ bool kernels_available(KernelChoice choice) {
 }
 
 const char* kernels_in_use() {
-    if (use_avx512_kernels()) return "avx512";
-    if (use_avx2_kernels()) return "avx2";
-    if (use_sse41_kernels()) return "sse4.1";
-#ifdef __wasm_simd128__
-    if (use_simd128_kernels()) return "simd128";
-#endif
+    switch (row_kernel()) {
+    case RowKernel::avx512: return "avx512";
+    case RowKernel::avx2: return "avx2";
+    case RowKernel::sse41: return "sse41";
+    case RowKernel::simd128: return "simd128";
+    case RowKernel::portable: break;
+    }
     return "portable";
 }
 

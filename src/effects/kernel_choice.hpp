@@ -21,23 +21,20 @@ enum class KernelChoice { fastest, avx512, avx2, sse41, portable };
 
 void choose_kernels(KernelChoice choice);
 
-// Whether to use the AVX-512 kernels; the AVX2 ones; the SSE4.1 gather.
-bool use_avx512_kernels();
-bool use_avx2_kernels();
-bool use_sse41_kernels();
-#ifdef __wasm_simd128__
-bool use_simd128_kernels();
-#endif
-
-// The row kernels an effect uses for a whole frame, chosen once for it: the
-// best set allowed, as for the uses above.
-enum class RowKernel { portable, avx2, avx512, simd128 };
+// The kernels an effect uses for a whole frame, chosen once for it, at its
+// start: the best the processor has and the choice allows, in this one
+// order, avx512 > avx2 > sse41 (the rotozoomer's gather only) > simd128
+// (WebAssembly) > portable. The effects' own loops that the compiler
+// vectorises run as AVX2 code with the avx2 and avx512 kernels
+// (avx2_loops), as the baseline's otherwise.
+enum class RowKernel { portable, sse41, avx2, avx512, simd128 };
 RowKernel row_kernel();
+inline bool avx2_loops(RowKernel kernel) { return kernel == RowKernel::avx2 || kernel == RowKernel::avx512; }
 
 // Whether the processor has what a set needs (fastest and portable: yes).
 bool kernels_available(KernelChoice choice);
-// The best set in use now: "avx512", "avx2", "sse4.1", "simd128" (WebAssembly)
-// or "portable".
+// The kernels in use now, by name: "avx512", "avx2", "sse41", "simd128" or
+// "portable", as --kernels= names them.
 const char* kernels_in_use();
 const char* kernel_choice_name(KernelChoice choice);
 

@@ -18,7 +18,6 @@
 
 #include "effects/kernel_choice.hpp"
 #include "effects/rings.hpp"
-#include "effects/vector_clones.hpp"
 #include "effects/trig.hpp"
 
 namespace ringzoom {
@@ -92,6 +91,8 @@ const DistanceTable& cosine_table() {
 // field of at most 3, about 24 a frame, are looked at again.
 constexpr std::uint32_t W_BASE = 0x43800000u;  // the bits of 256.0f
 constexpr std::uint32_t NEAR_FRACTION = 3;  // fields 0 to 3 are looked at again
+// The AVX-512 kernel finds them by masking the low bits off: one less than a power of two.
+static_assert(((NEAR_FRACTION + 1) & NEAR_FRACTION) == 0, "NEAR_FRACTION + 1 must be a power of two");
 
 inline std::uint32_t float_bits(float value) {
     std::uint32_t bits;
@@ -118,7 +119,6 @@ inline std::uint32_t whole_chunk_if(bool near) { return near ? 0xFFFFFFFFu : 0; 
 
 // One row of pixels from one table row of each family, both read forward.
 // Returns whether any pixel is marked in `untrusted`.
-RINGZOOM_VECTOR_CLONES
 bool ring_row_portable(std::uint8_t* __restrict out, const float* __restrict s128_row,
                        const float* __restrict q_row, Untrusted& untrusted) {
     bool any = false;

@@ -39,7 +39,7 @@
 #include "effects/kernel_choice.hpp"
 #include "effects/rotozoom.hpp"
 #include "effects/trig.hpp"
-#include "effects/vector_clones.hpp"
+#include "effects/avx2_loops.hpp"
 
 namespace ringzoom {
 
@@ -93,8 +93,7 @@ struct Span {
 // round((i - centre) * step) + addend modulo `period` source pixels, in
 // units, for the `count` indices from 0; written without division or 64-bit
 // integer arithmetic, so that it vectorises.
-RINGZOOM_VECTOR_CLONES
-void reduced_terms(double step, int centre, std::int32_t addend, int period, int count,
+RINGZOOM_LOOP_BODY void reduced_terms(double step, int centre, std::int32_t addend, int period, int count,
                    std::int32_t* __restrict out) {
     // The limit keeps |round(...)| under 1000 source pixels, the addend is
     // at most 160 and a few units, and the lift 1600 or 2560: 0 < lifted < 2^28.
@@ -110,8 +109,7 @@ void reduced_terms(double step, int centre, std::int32_t addend, int period, int
 }
 
 // The column terms round((c - 160) * step) modulo `period` source pixels.
-RINGZOOM_VECTOR_CLONES
-void fill_columns(Columns& columns, double step, int period) {
+RINGZOOM_LOOP_BODY void fill_columns_body(Columns& columns, double step, int period) {
     alignas(32) std::int32_t value[SCREEN_WIDTH];
     reduced_terms(step, 160, 0, period, SCREEN_WIDTH, value);
     for (int c = 0; c < SCREEN_WIDTH; ++c) {
@@ -151,8 +149,7 @@ inline double row_value(int r, double row_step, double addend) {
 // before it the root less a half, rounded, plus one. At an integer root a
 // tie may move either by one, where P is within a unit of 0 and the pixel is
 // redone.
-RINGZOOM_VECTOR_CLONES
-void negative_spans(double column_step, double row_step, int centre, RowTerms& rows) {
+RINGZOOM_LOOP_BODY void negative_spans(double column_step, double row_step, int centre, RowTerms& rows) {
     const double addend = static_cast<double>(centre) * ONE;
     if (std::fabs(column_step) < 0x1p-20) {
         for (int r = 0; r < SCREEN_HEIGHT; ++r) {
@@ -175,10 +172,30 @@ void negative_spans(double column_step, double row_step, int centre, RowTerms& r
     }
 }
 
-RowTerms row_terms(double column_step, double row_step, int centre, int period) {
-    RowTerms rows;
+RINGZOOM_LOOP_BODY void row_terms_body(double column_step, double row_step, int centre, int period, RowTerms& rows) {
     reduced_terms(row_step, 100, centre * ONE + NEAR_UNITS, period, SCREEN_HEIGHT, rows.reduced);
     negative_spans(column_step, row_step, centre, rows);
+}
+
+RINGZOOM_AVX2 void fill_columns_avx2(Columns& columns, double step, int period) {
+    fill_columns_body(columns, step, period);
+}
+void fill_columns_baseline(Columns& columns, double step, int period) { fill_columns_body(columns, step, period); }
+void fill_columns(RowKernel kernel, Columns& columns, double step, int period) {
+    if (avx2_loops(kernel)) fill_columns_avx2(columns, step, period);
+    else fill_columns_baseline(columns, step, period);
+}
+
+RINGZOOM_AVX2 void row_terms_avx2(double column_step, double row_step, int centre, int period, RowTerms& rows) {
+    row_terms_body(column_step, row_step, centre, period, rows);
+}
+void row_terms_baseline(double column_step, double row_step, int centre, int period, RowTerms& rows) {
+    row_terms_body(column_step, row_step, centre, period, rows);
+}
+RowTerms row_terms(RowKernel kernel, double column_step, double row_step, int centre, int period) {
+    RowTerms rows;
+    if (avx2_loops(kernel)) row_terms_avx2(column_step, row_step, centre, period, rows);
+    else row_terms_baseline(column_step, row_step, centre, period, rows);
     return rows;
 }
 
@@ -283,7 +300,6 @@ struct OffsetSink {
 };
 
 // A row's source offsets, for gather_row.
-RINGZOOM_VECTOR_CLONES
 void row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv, Span nu, Span nv,
                  std::uint16_t* __restrict offset) {
     row_blocks(cu, cv, ru, rv, nu, nv, OffsetSink{offset});
@@ -471,7 +487,7 @@ void rotozoom_row(RowKernel kernel, const std::uint8_t* src, const Columns& cu, 
 #endif
     alignas(32) std::uint16_t offset[SCREEN_WIDTH];
     row_offsets(cu, cv, ru, rv, nu, nv, offset);
-    gather_row(src, offset, out);
+    gather_row(kernel, src, offset, out);
 }
 
 // The fraction values that the columns of one axis take, a bit each: which
@@ -524,7 +540,6 @@ struct NearPixels {
 };
 
 // The row's pixels whose smaller fraction sum is at most NEAR_KEY.
-RINGZOOM_VECTOR_CLONES
 void find_near_columns(const Columns& cu, const Columns& cv, const RowTerm& ru_term, const RowTerm& rv_term,
                        NearPixels& near) {
     const RowLanes ru(ru_term, Span{0, 0}), rv(rv_term, Span{0, 0});
@@ -590,7 +605,7 @@ __attribute__((target("avx512f,avx512bw"))) void find_near_columns_avx512(const 
 }
 #endif
 
-void find_near(RowKernel kernel, const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv,
+void find_near([[maybe_unused]] RowKernel kernel, const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv,
                NearPixels& near) {
 #ifdef RINGZOOM_X86_KERNELS
     if (kernel == RowKernel::avx512) return find_near_columns_avx512(cu, cv, ru, rv, near);
@@ -604,8 +619,7 @@ void find_near(RowKernel kernel, const Columns& cu, const Columns& cv, const Row
 
 // The source offsets of the near pixels, with the reference's float u and v
 // (|u|, |v| < 1000 here); a loop the compiler vectorises.
-RINGZOOM_VECTOR_CLONES
-void near_offsets(Rotation f, const std::int32_t* __restrict x, const std::int32_t* __restrict y, int count,
+RINGZOOM_LOOP_BODY void near_offsets_body(Rotation f, const std::int32_t* __restrict x, const std::int32_t* __restrict y, int count,
                   std::int32_t* __restrict offset) {
     for (int i = 0; i < count; ++i) {
         const double px = x[i], py = y[i];
@@ -615,10 +629,20 @@ void near_offsets(Rotation f, const std::int32_t* __restrict x, const std::int32
     }
 }
 
+RINGZOOM_AVX2 void near_offsets_avx2(Rotation f, const std::int32_t* __restrict x, const std::int32_t* __restrict y,
+                                     int count, std::int32_t* __restrict offset) {
+    near_offsets_body(f, x, y, count, offset);
+}
+void near_offsets_baseline(Rotation f, const std::int32_t* __restrict x, const std::int32_t* __restrict y, int count,
+                           std::int32_t* __restrict offset) {
+    near_offsets_body(f, x, y, count, offset);
+}
+
 // The near pixels found so far again.
-void redo_near(const Rotation& f, const std::uint8_t* src, NearPixels& near, std::uint8_t* dst) {
+void redo_near(RowKernel kernel, const Rotation& f, const std::uint8_t* src, NearPixels& near, std::uint8_t* dst) {
     alignas(32) std::int32_t offset[NearPixels::CAPACITY];
-    near_offsets(f, near.x, near.y, near.count, offset);
+    if (avx2_loops(kernel)) near_offsets_avx2(f, near.x, near.y, near.count, offset);
+    else near_offsets_baseline(f, near.x, near.y, near.count, offset);
     for (int i = 0; i < near.count; ++i) dst[near.at[i]] = src[offset[i]];
     near.count = 0;
 }
@@ -634,13 +658,14 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
 
     // u = x * a - y * b and v = x * b + y * a, in units.
     const double a = f.zoom * f.ca * ONE, b = f.zoom * f.sa * ONE;
+    const RowKernel kernel = row_kernel();  // the frame's kernels, chosen once
     Columns cu, cv;
-    fill_columns(cu, a, SCREEN_WIDTH);
-    fill_columns(cv, b, SCREEN_HEIGHT);
+    fill_columns(kernel, cu, a, SCREEN_WIDTH);
+    fill_columns(kernel, cv, b, SCREEN_HEIGHT);
     // The u row value is -y * b = (r - 100) * -b, the v row value y * a.
-    const RowTerms rows_u = row_terms(a, -b, 160, SCREEN_WIDTH), rows_v = row_terms(b, a, 100, SCREEN_HEIGHT);
+    const RowTerms rows_u = row_terms(kernel, a, -b, 160, SCREEN_WIDTH),
+                   rows_v = row_terms(kernel, b, a, 100, SCREEN_HEIGHT);
     const FractionSet fractions_u(cu), fractions_v(cv);
-    const RowKernel kernel = row_kernel();
     NearPixels near;
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const RowTerm ru = row_term<SCREEN_WIDTH>(rows_u.reduced[r]), rv = row_term<SCREEN_HEIGHT>(rows_v.reduced[r]);
@@ -650,9 +675,9 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
         if (!fractions_u.any_near(ru.fraction) && !fractions_v.any_near(rv.fraction)) continue;
         near.row = r;
         find_near(kernel, cu, cv, ru, rv, near);
-        if (near.count > NearPixels::CAPACITY - SCREEN_WIDTH) redo_near(f, src.data(), near, dst.data());
+        if (near.count > NearPixels::CAPACITY - SCREEN_WIDTH) redo_near(kernel, f, src.data(), near, dst.data());
     }
-    redo_near(f, src.data(), near, dst.data());  // after the rows: they are written whole first
+    redo_near(kernel, f, src.data(), near, dst.data());  // after the rows: they are written whole first
     return true;
 }
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-namespace ringzoom {
+#include "host/picture_box.hpp"
 
-constexpr int PICTURE_UNIT_W = 320, PICTURE_UNIT_H = 240;  // one unit of the 4:3 picture
+namespace ringzoom {
 
 struct WindowSize {
     int width = 0, height = 0;

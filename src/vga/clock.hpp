@@ -1,6 +1,7 @@
 // Time for the virtual VGA: a monotonic nanosecond clock that can sleep until
-// an absolute deadline. The window uses the real clock; tests and the
-// headless tools use VirtualClock, which jumps to the deadline at once.
+// an absolute deadline. Each shell brings its real one (shells/posix,
+// shells/win32, the page's own); tests and the headless tools use
+// VirtualClock, which jumps to the deadline at once.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +14,6 @@ public:
     virtual std::int64_t now_ns() = 0;
     // Returns at or after `deadline_ns` (immediately if it has passed).
     virtual void sleep_until_ns(std::int64_t deadline_ns) = 0;
-};
-
-// CLOCK_MONOTONIC with absolute-deadline sleeps (no drift, no spinning); on
-// Windows the performance counter and a high-resolution waitable timer; in
-// a web page performance.now() and the browser's timers.
-class MonotonicClock final : public Clock {
-public:
-    std::int64_t now_ns() override;
-    void sleep_until_ns(std::int64_t deadline_ns) override;
 };
 
 // Time that only moves when asked: sleeping jumps straight to the deadline.

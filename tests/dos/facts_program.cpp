@@ -9,13 +9,13 @@
 // - Ctrl-Break: the BIOS raises INT 1Bh, which DOSBox's keyboard cannot
 //   send; raised here by hand, the key test must then report a key, as it
 //   does for Ctrl-C.
-#include "shells/dos/dos_console.hpp"
+#include "shells/dos/msdos_services.hpp"
 #include "shells/dos/dos_program.hpp"
 #include "shells/dos/real_mode.hpp"
 
 int dos_program() {
     using namespace ringzoom::dos;
-    DosConsole console;
+    MsdosServices console;
     std::uint16_t control = 0;
     asm volatile("fnstcw %0" : "=m"(control));
     char hex[] = "fpu control word 0000\n";

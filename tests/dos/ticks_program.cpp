@@ -1,12 +1,12 @@
 // RZTICKS.EXE: prints the BIOS clock (ticks since midnight, 18.2 a second)
 // as a decimal line, for the DOSBox test that checks the demo keeps DOS's
 // time however long its frames take.
-#include "shells/dos/dos_console.hpp"
+#include "shells/dos/msdos_services.hpp"
 #include "shells/dos/dos_program.hpp"
 #include "shells/dos/vga_card.hpp"
 
 int dos_program() {
-    ringzoom::dos::DosConsole console;
+    ringzoom::dos::MsdosServices console;
     std::uint32_t ticks = ringzoom::dos::bios_ticks();
     char digits[16];
     int n = 0;

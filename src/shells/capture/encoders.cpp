@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vga/dac_colours.hpp"
-#include "vga/picture_scaler.hpp"
+#include "host/dac_colours.hpp"
+#include "host/picture_scaler.hpp"
 #include "vga/retrace_timing.hpp"
 
 namespace ringzoom {

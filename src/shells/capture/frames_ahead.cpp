@@ -23,7 +23,10 @@ FramesAhead::FramesAhead(float phase, std::shared_ptr<WorkerPool> pool)
     } catch (const std::bad_alloc&) {
         if (shared_->batches.size() < 2) shared_->batches.clear();
     }
-    for (std::size_t i = 0; i < shared_->batches.size(); ++i) queue(i);
+    // The batches are queued at the first frame asked for: after the
+    // driver's start-up has had its blocks, which no worker's memory (its
+    // allocator's own reserve, a few dozen megabytes of address space a
+    // thread) may take first.
 }
 
 FramesAhead::~FramesAhead() {
@@ -58,6 +61,8 @@ StageSource::Stages FramesAhead::stages(const MotionParams& m) {
         return {unforeseen_rings_, unforeseen_rotozoomed_};
     }
     const std::size_t depth = shared_->batches.size();
+    if (taken_ == 0)
+        for (std::size_t i = 0; i < depth; ++i) queue(i);
     const long long frame = taken_++;
     const std::size_t index = static_cast<std::size_t>(frame / BATCH) % depth;
     const int slot = static_cast<int>(frame % BATCH);

@@ -10,7 +10,7 @@
 
 #include "shells/capture/encoders.hpp"
 #include "shells/capture/output_file.hpp"
-#include "vga/dac_colours.hpp"
+#include "host/dac_colours.hpp"
 
 namespace ringzoom {
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "cli/options.hpp"
 #include "driver/demo.hpp"
 #include "shells/capture/encoders.hpp"
 #include "shells/capture/frame_pattern.hpp"
@@ -28,13 +28,8 @@ struct CaptureOptions {
     VideoSettings video;  // mp4, webm, mkv: size, rate, quality
 };
 
-// A mistake on the command line: one line naming the option and the value.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Exits (status 0) for --help and --version; throws UsageError otherwise.
+// Exits (status 0) for --help and --version; throws UsageError (cli/options.hpp)
+// for a mistake.
 CaptureOptions parse_capture_options(int argc, char** argv);
 
 }  // namespace ringzoom

@@ -12,7 +12,7 @@
 #include "shells/capture/encoders.hpp"
 #include "shells/capture/output_file.hpp"
 #include "shells/capture/ordered_work.hpp"
-#include "vga/dac_colours.hpp"
+#include "host/dac_colours.hpp"
 
 namespace ringzoom {
 

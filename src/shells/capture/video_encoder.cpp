@@ -18,8 +18,8 @@
 #include "shells/capture/library_log.hpp"
 #include "shells/capture/output_file.hpp"
 #include "shells/capture/worker_pool.hpp"
-#include "vga/dac_colours.hpp"
-#include "vga/picture_scaler.hpp"
+#include "host/dac_colours.hpp"
+#include "host/picture_scaler.hpp"
 #include "vga/retrace_timing.hpp"
 
 extern "C" {

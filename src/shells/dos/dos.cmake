@@ -21,7 +21,7 @@ target_include_directories(dos_trig PRIVATE ${PROJECT_SOURCE_DIR}/third_party/fd
 target_compile_options(dos_trig PRIVATE -w)
 add_library(dos_core OBJECT ${RINGZOOM_CORE_SOURCES})
 add_library(dos_platform OBJECT ${dos_dir}/real_mode.cpp ${dos_dir}/runtime.cpp ${dos_dir}/heap_region.cpp
-  ${dos_dir}/dos_console.cpp
+  ${dos_dir}/msdos_services.cpp
   ${dos_dir}/vga_card.cpp)
 # The runtime's own loops must not become calls to memcpy and memset.
 set_source_files_properties(${dos_dir}/runtime.cpp PROPERTIES COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns")
@@ -62,7 +62,7 @@ dos_executable(RINGZOOM ${dos_dir}/demo_program.cpp)
 option(RINGZOOM_DOS_TESTS "Also build the DOS test programs" ON)
 if(RINGZOOM_DOS_TESTS)
   set(dos_tests ${PROJECT_SOURCE_DIR}/tests/dos)
-  include_directories(${PROJECT_SOURCE_DIR}/tests)
+  include_directories(${PROJECT_SOURCE_DIR}/tests/core)
   dos_executable(RZHASH ${dos_tests}/hash_program.cpp)
   dos_executable(RZNOMEM ${dos_dir}/demo_program.cpp HEAP_CAP 150000)
   dos_executable(RZDIV0 ${dos_tests}/divide_program.cpp)
@@ -77,7 +77,7 @@ if(RINGZOOM_DOS_TESTS)
   # The very objects of the DOS program, hosted on Linux/i386 with the
   # host's x87: it honours precision control (DOSBox's does not), as a real
   # 387 would, so its frames show what real hardware computes.
-  add_executable(ringzoom-frame-hashes-x87 ${PROJECT_SOURCE_DIR}/tests/frame_hashes.cpp
+  add_executable(ringzoom-frame-hashes-x87 ${PROJECT_SOURCE_DIR}/tests/core/frame_hashes.cpp
     $<TARGET_OBJECTS:dos_core> $<TARGET_OBJECTS:dos_trig>)
   target_compile_definitions(ringzoom-frame-hashes-x87 PRIVATE RINGZOOM_X87_CONTROL_WORD=0x027F)
   target_link_options(ringzoom-frame-hashes-x87 PRIVATE -m32 -no-pie)

@@ -1,5 +1,7 @@
 #include "shells/posix/text_screen.hpp"
 
+#include "host/final_status.hpp"
+
 #include <term.h>
 #include <unistd.h>
 
@@ -37,9 +39,8 @@ void StandardOutput::print(std::string_view text) {
 }
 
 int StandardOutput::final_status(int demo_status) const {
-    if (error_ == 0) return demo_status;
-    std::fprintf(stderr, "ringzoom: cannot write to standard output: %s\n", std::strerror(error_));
-    return demo_status == 0 ? 1 : demo_status;
+    if (error_ != 0) std::fprintf(stderr, "ringzoom: cannot write to standard output: %s\n", std::strerror(error_));
+    return ringzoom::final_status(demo_status, error_ != 0);
 }
 
 bool write_standard_output(std::string_view text) {

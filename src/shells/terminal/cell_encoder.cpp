@@ -1,5 +1,7 @@
 #include "shells/terminal/cell_encoder.hpp"
 
+#include "host/picture_box.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -62,11 +64,10 @@ void CellScreen::reset(int columns, int rows) {
 
 PictureBox picture_box(int columns, int rows) {
     // Half-block pixels are about square, so 4:3 is 8 columns to 3 rows.
-    const int room_w = std::min(columns, MAX_PICTURE_COLUMNS), room_h = std::min(rows, MAX_PICTURE_ROWS);
-    int h = std::min(room_h, room_w * 3 / 8);
-    int w = std::min(room_w, (h * 8 + 1) / 3);
-    if (h < 1 || w < 1) return {0, 0, 0, 0};
-    return {(columns - w) / 2, (rows - h) / 2, w, h};
+    const PictureRect r = aspect_box(std::min(columns, MAX_PICTURE_COLUMNS), std::min(rows, MAX_PICTURE_ROWS), 8, 3,
+                                     Rounding::nearest);
+    if (r.w < 1) return {0, 0, 0, 0};
+    return {(columns - r.w) / 2, (rows - r.h) / 2, r.w, r.h};
 }
 
 CellEncoder::CellEncoder(TerminalColours colours) : caps_(ansi_caps(colours)) {}

@@ -4,11 +4,12 @@
 
 #include <vector>
 
+#include "host/picture_box.hpp"
+
 namespace ringzoom {
 
 namespace {
 
-constexpr int ASPECT_W = 4, ASPECT_H = 3;
 constexpr int ENTRIES = static_cast<int>(PALETTE_ENTRIES);
 constexpr std::size_t KITTY_CHUNK = 4096;  // base64 bytes an escape, the protocol's limit
 
@@ -66,12 +67,9 @@ ImageBox image_box(const TerminalGeometry& terminal, int max_w_px, int max_h_px)
     const int room_w = terminal.columns * cw, room_h = free_rows * ch;
     const int most_w = max_w_px > 0 ? std::min(room_w, max_w_px) : room_w;
     const int most_h = max_h_px > 0 ? std::min(room_h, max_h_px) : room_h;
-    box.width_px = most_w;
-    box.height_px = static_cast<int>(static_cast<long long>(most_w) * ASPECT_H / ASPECT_W);
-    if (box.height_px > most_h) {
-        box.height_px = most_h;
-        box.width_px = static_cast<int>(static_cast<long long>(most_h) * ASPECT_W / ASPECT_H);
-    }
+    const PictureRect fits = picture_rect(most_w, most_h);
+    box.width_px = fits.w;
+    box.height_px = fits.h;
     box.width_px = std::max(1, box.width_px);
     box.height_px = std::max(1, box.height_px);
     box.columns = std::clamp((box.width_px + cw / 2) / cw, 1, terminal.columns);

@@ -21,13 +21,14 @@
 #include <string>
 #include <thread>
 
-#include "driver/demo.hpp"
+#include "host/dac_colours.hpp"
+#include "host/demo_host.hpp"
+#include "shells/posix/posix_clock.hpp"
 #include "shells/posix/text_screen.hpp"
 #include "shells/terminal/cell_encoder.hpp"
 #include "shells/terminal/image_encoder.hpp"
 #include "shells/terminal/terminal_replies.hpp"
 #include "shells/terminal/terminal_caps.hpp"
-#include "vga/dac_colours.hpp"
 
 namespace ringzoom {
 
@@ -174,14 +175,16 @@ void keep_leave(const std::string& leave) {
     keep(g_leave_cut_image, "\033\\" + leave);
 }
 
-class TerminalSession final : public Monitor, public DosServices {
+// The terminal as the demo's monitor; it reads the terminal too, so the
+// keyboard and text screen (TerminalServices) are asked of it.
+class TerminalMonitor final : public Monitor {
 public:
-    TerminalSession(const TerminalCaps& caps, TerminalImages images)
+    TerminalMonitor(const TerminalCaps& caps, TerminalImages images)
         : caps_(caps), encoder_(caps), images_(images) {
         keep(g_enter_screen, caps.enter);
         keep_leave(caps.leave);
     }
-    ~TerminalSession() override { leave(); }
+    ~TerminalMonitor() override { leave(); }
 
 private:
     // Takes the answer to the status request that follows each image.
@@ -205,15 +208,15 @@ public:
         wake_.notify_one();
     }
 
-    void clear_text_screen() override { clear_terminal_screen(); }
-    void print(std::string_view text) override { out_.print(text); }
+    void clear_text_screen() { clear_terminal_screen(); }
+    void print(std::string_view text) { out_.print(text); }
     int final_status(int demo_status) const {
         if (!out_of_memory_) return out_.final_status(demo_status);
         std::fprintf(stderr, "ringzoom: out of memory for the picture in this terminal\n");
         return 1;
     }
 
-    bool key_waiting() override {
+    bool key_waiting() {
         if (g_suspend.exchange(false)) suspend();
         if (g_resized.exchange(false)) {
             std::lock_guard lock(mutex_);
@@ -565,6 +568,18 @@ private:
         old_quit_ {}, old_cont_ {}, old_abrt_ {};
 };
 
+// The demo's keyboard and text screen in the terminal: the monitor's.
+class TerminalServices final : public DosServices {
+public:
+    explicit TerminalServices(TerminalMonitor& monitor) : monitor_(monitor) {}
+    void clear_text_screen() override { monitor_.clear_text_screen(); }
+    void print(std::string_view text) override { monitor_.print(text); }
+    bool key_waiting() override { return monitor_.key_waiting(); }
+
+private:
+    TerminalMonitor& monitor_;
+};
+
 }  // namespace
 
 // The terminal to show on: standard output where it is one, else the
@@ -606,14 +621,11 @@ int run_demo_in_terminal(TerminalImages images) {
                      term ? term : "");
         return 1;
     }
-    MonotonicClock clock;
-    VirtualVga vga(clock);
-    TerminalSession session(caps, images);
-    vga.attach(&session);
-    MallocHeap heap;
-    const int status = run_demo(vga, session, heap);
-    vga.attach(nullptr);
-    return session.final_status(status);
+    PosixClock clock;
+    TerminalMonitor monitor(caps, images);
+    TerminalServices dos(monitor);
+    const int status = run_demo_on(clock, monitor, dos);
+    return monitor.final_status(status);
 }
 
 }  // namespace ringzoom

@@ -13,8 +13,8 @@
 
 #include "driver/seek.hpp"
 #include "effects/palette.hpp"
-#include "vga/dac_colours.hpp"
-#include "vga/picture_scaler.hpp"
+#include "host/dac_colours.hpp"
+#include "host/picture_scaler.hpp"
 
 int main(int argc, char** argv) {
     using namespace ringzoom;

@@ -15,11 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/demo.hpp"
 #include "driver/seek.hpp"
-#include "vga/dac_colours.hpp"
-#include "vga/picture_scaler.hpp"
-#include "vga/virtual_vga.hpp"
+#include "host/dac_colours.hpp"
+#include "host/demo_host.hpp"
+#include "host/picture_scaler.hpp"
 
 // The page's side: the object page.js hands to the module as `page`.
 EM_JS(void, page_mode_changed, (int mode), { Module.page.modeChanged(mode); });
@@ -61,12 +60,15 @@ private:
     double held_ms_ = 0;
 };
 
-class PageShell final : public Monitor, public DosServices, public FrameObserver {
+// The page as the demo's monitor; the page's keyboard and text screen
+// (WebServices) are asked through it, as a held loop shows the last frame.
+class WebMonitor final : public Monitor, public FrameObserver {
 public:
-    PageShell(VirtualVga& vga, PageClock& clock) : vga_(vga), clock_(clock) {}
+    explicit WebMonitor(PageClock& clock) : clock_(clock) {}
 
     // The next run's first frame is `first` (1: from the start).
     void start_at(long long first) {
+        vga_ = nullptr;
         shown_ = first - 1;
         presented_ = false;
         sent_ = -1;
@@ -74,6 +76,7 @@ public:
     }
 
     void mode_changed(const VirtualVga& vga) override {
+        vga_ = &vga;
         sent_ = -1;
         page_mode_changed(vga.mode());
     }
@@ -89,13 +92,10 @@ public:
         page_show_frame(static_cast<double>(shown_), vga.window().data(), rgb_.data());
     }
 
-    void clear_text_screen() override { page_clear_text(); }
-    void print(std::string_view text) override { page_print(text.data(), static_cast<int>(text.size())); }
-
-    bool key_waiting() override {
+    bool key_waiting() {
         if (page_held() && page_key_waiting() == 0) {
             // The monitor keeps showing what the loop presented last.
-            scan_out(vga_);
+            if (vga_) scan_out(*vga_);
             clock_.hold();
         }
         const bool waiting = page_key_waiting() != 0;
@@ -115,7 +115,7 @@ public:
 
 private:
 
-    VirtualVga& vga_;
+    const VirtualVga* vga_ = nullptr;  // the run's, once it has set a mode
     PageClock& clock_;
     long long shown_ = 0;  // the frame in display memory (its number from 1)
     bool presented_ = false;  // by this run
@@ -123,6 +123,18 @@ private:
     Palette sent_dac_{};
     std::array<std::uint32_t, PALETTE_ENTRIES> rgb_{};
     double frame_start_ms_ = 0;
+};
+
+// The page's keyboard and text screen.
+class WebServices final : public DosServices {
+public:
+    explicit WebServices(WebMonitor& monitor) : monitor_(monitor) {}
+    void clear_text_screen() override { page_clear_text(); }
+    void print(std::string_view text) override { page_print(text.data(), static_cast<int>(text.size())); }
+    bool key_waiting() override { return monitor_.key_waiting(); }
+
+private:
+    WebMonitor& monitor_;
 };
 
 }  // namespace
@@ -144,10 +156,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint16_t* ringzoom_picture_taps(int s
 
 int main() {
     static PageClock clock;
-    static VirtualVga vga(clock);
-    static PageShell shell(vga, clock);
-    vga.attach(&shell);
-    MallocHeap heap;
+    static WebMonitor monitor(clock);
+    static WebServices page(monitor);
     for (;;) {
         const long long first = std::max(1LL, static_cast<long long>(page_next_run()));
         std::unique_ptr<LoopState> state;
@@ -155,8 +165,8 @@ int main() {
             state = std::make_unique<LoopState>();
             loop_state_after(first - 1, *state);
         }
-        shell.start_at(first);
-        const int status = run_demo(vga, shell, heap, &shell, state.get());
+        monitor.start_at(first);
+        const int status = run_demo_on(clock, monitor, page, &monitor, state.get());
         page_run_ended(status);
     }
 }

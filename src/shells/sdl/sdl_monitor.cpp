@@ -1,0 +1,540 @@
+#include "shells/sdl/sdl_monitor.hpp"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/window_size.hpp"
+#include "host/dac_colours.hpp"
+
+#ifdef RINGZOOM_WITH_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include "shells/x11/x11_rows.hpp"
+#else
+namespace ringzoom {
+class X11Rows {};  // no X11: never made
+}  // namespace ringzoom
+#endif
+
+namespace ringzoom {
+
+namespace {
+
+constexpr int VIDEO_RETRIES = 6;           // waits of 50 ms, doubling: about 3 s in all
+constexpr int FIRST_RETRY_MS = 50;
+
+// SDL's drivers that open no window anyone sees.
+bool shows_nothing(const char* driver) {
+    if (!driver || !*driver) return true;
+    for (const char* blind : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, blind) == 0) return true;
+    return false;
+}
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A local X display (":N" or ":N.S") whose server's socket is not there:
+// nobody will answer, however long it is asked.
+bool no_local_x_server(const std::string& display) {
+    if (display.size() < 2 || display[0] != ':') return false;
+    const std::string number = display.substr(1, display.find('.') - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    return access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0;
+}
+
+// What there is to say when no window system answered: the displays named
+// and what to do.
+std::string no_window_system() {
+    const std::string x11 = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
+    if (x11.empty() && wayland.empty()) return "no display available (DISPLAY and WAYLAND_DISPLAY are not set)";
+    std::string which;
+    if (!x11.empty()) which = "the X display " + x11;
+    if (!wayland.empty()) which += (which.empty() ? "" : " nor ") + std::string("the Wayland display ") + wayland;
+    return "cannot open " + which + ": nothing answers there (start it, or set " +
+           (x11.empty() ? "WAYLAND_DISPLAY" : "DISPLAY") + " to one that runs; --terminal shows the demo in a terminal)";
+}
+
+#ifdef RINGZOOM_WITH_X11
+// The X11 display and window behind an SDL window; false under another
+// window system.
+bool x11_window_of(SDL_Window* window, Display*& display, Window& x11_window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    x11_window = info.info.x11.window;
+    return true;
+}
+#endif
+
+// Why the window's display cannot show the picture at all, where that is
+// its kind of pixels (an 8-bit PseudoColor display, whose windows SDL may
+// give an 8-bit DirectColor visual): "" otherwise.
+std::string unsupported_display(SDL_Window* window) {
+#ifdef RINGZOOM_WITH_X11
+    Display* display = nullptr;
+    Window x11_window = 0;
+    XWindowAttributes attributes{};
+    if (!x11_window_of(window, display, x11_window) || !XGetWindowAttributes(display, x11_window, &attributes) ||
+        !attributes.visual)
+        return "";
+    const bool colour = attributes.visual->c_class == TrueColor || attributes.visual->c_class == DirectColor;
+    if (colour && attributes.depth >= 15) return "";
+    const Visual* screen = DefaultVisualOfScreen(attributes.screen);
+    const int depth = DefaultDepthOfScreen(attributes.screen);
+    static const char* const KINDS[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
+    const int kind = screen ? screen->c_class : attributes.visual->c_class;
+    return std::to_string(depth) + "-bit " + (kind >= 0 && kind <= 5 ? KINDS[kind] : "X11") + " display not supported";
+#else
+    (void)window;
+    return "";
+#endif
+}
+
+// Keys that never reach a PC's keyboard buffer on their own.
+bool is_modifier_or_lock(SDL_Scancode key) {
+    switch (key) {
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:  case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:   case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:   case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:   case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR: case SDL_SCANCODE_SCROLLLOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A renderer that draws with the CPU: SDL's own, or OpenGL whose driver is
+// one of Mesa's software rasterisers.
+bool draws_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(0x1F01) : nullptr;  // GL_RENDERER
+    const std::string gl = name ? reinterpret_cast<const char*>(name) : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (gl.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// For the leak checker only: Mesa's driver keeps a few bytes for the life of
+// the process, which the checker reports as a leak, and once the driver is
+// unloaded (as the renderer that was tried goes) it cannot name the library
+// to match the suppression by. So the drivers loaded stay loaded.
+void keep_gl_drivers_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void keep_gl_drivers_loaded() {}
+#endif
+
+}  // namespace
+
+bool start_video(std::string& why, const std::string& only) {
+    if (!only.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, only.c_str());
+    const std::string x11 = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
+    const bool worth_asking_again = !only.empty() || !wayland.empty() || (!x11.empty() && !no_local_x_server(x11));
+    int wait_ms = FIRST_RETRY_MS;
+    for (int attempt = 0;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (!shows_nothing(driver)) return true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        if (!worth_asking_again || attempt == VIDEO_RETRIES) break;
+        SDL_Delay(static_cast<Uint32>(wait_ms));
+        wait_ms *= 2;
+    }
+    why = no_window_system();
+    return false;
+}
+
+std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::string& error, bool& refused) {
+    refused = false;
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) bounds = SDL_Rect{0, 0, 0, 0};
+    const WindowSize size = first_window_size(bounds.w, bounds.h, options.scale);
+    if (!size.note.empty()) std::fprintf(stderr, "ringzoom: %s\n", size.note.c_str());
+    const int w = size.width, h = size.height;
+    const auto create_window = [&]() -> SDL_Window* {
+        SDL_Window* made = SDL_CreateWindow(
+            "ringzoom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!made) error = std::string("cannot open a window: ") + SDL_GetError();
+        else SDL_SetWindowMinimumSize(made, std::min(PICTURE_UNIT_W / 2, w), std::min(PICTURE_UNIT_H / 2, h));
+        return made;
+    };
+    SDL_Window* window = create_window();
+    if (!window) return nullptr;
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    const char* forced = std::getenv("RINGZOOM_PRESENT");
+    const std::string present = forced ? forced : "";
+    // Forced to a way of its own, the demo draws the picture itself: no
+    // renderer is tried.
+    const bool own_drawing = present == "surface" || present == "x11";
+    SDL_Renderer* renderer = own_drawing ? nullptr : SDL_CreateRenderer(window, -1, 0);
+    if (renderer) keep_gl_drivers_loaded();
+    if (renderer && present != "gpu" && draws_in_software(renderer)) {
+        // The window's surface is far cheaper. A software rasteriser keeps
+        // its worker threads (one a core) for as long as the display
+        // connection lasts: the connection the renderer was tried on goes,
+        // and the window is made again on a new one, of the same driver.
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::string why;
+        if (!start_video(why, driver)) {
+            // The display was there a moment ago: no other place to show it.
+            error = "cannot open a window again: " + why;
+            refused = true;
+            return nullptr;
+        }
+        window = create_window();
+        if (!window) return nullptr;
+    }
+    if (!renderer) {
+        // SDL would back the window's surface with a GL texture of its own;
+        // the point is to send pixels with XShm, nothing else.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        std::unique_ptr<X11Rows> rows;
+#ifdef RINGZOOM_WITH_X11
+        Display* display = nullptr;
+        Window x11_window = 0;
+        if (present != "surface" && x11_window_of(window, display, x11_window)) rows = X11Rows::open(display, x11_window);
+#endif
+        if (rows || SDL_GetWindowSurface(window)) {
+            auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, nullptr, nullptr));
+            monitor->start_fullscreen_ = options.fullscreen;
+            monitor->x11_rows_ = std::move(rows);
+            return monitor;
+        }
+        // Neither way of its own can draw here (no MIT-SHM, and pixels SDL's
+        // surface does not know, such as 30 bits): the renderer, software or
+        // not, if one works.
+        const std::string surface_error = SDL_GetError();
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer) {
+            error = unsupported_display(window);
+            refused = !error.empty();
+            if (!refused) error = "cannot draw in the window: " + surface_error;
+            SDL_DestroyWindow(window);
+            return nullptr;
+        }
+        keep_gl_drivers_loaded();
+    }
+    SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                             SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!picture) {
+        error = std::string("cannot create a texture: ") + SDL_GetError();
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+    auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, renderer, picture));
+    monitor->start_fullscreen_ = options.fullscreen;
+    return monitor;
+}
+
+SdlMonitor::SdlMonitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture)
+    : window_(window), renderer_(renderer), picture_(picture) {}
+
+SdlMonitor::~SdlMonitor() {
+    x11_rows_.reset();  // before the window it draws in
+    if (prescaled_) SDL_DestroyTexture(prescaled_);
+    if (picture_) SDL_DestroyTexture(picture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+void SdlMonitor::mode_changed(const VirtualVga& vga) {
+    showing_picture_ = false;  // a mode set blanks the screen
+    if (vga.mode() == VirtualVga::MODE_13H) {
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        // Fullscreen once shown: a hidden window's fullscreen is not
+        // carried over by every window system (X11 without a manager).
+        if (start_fullscreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        start_fullscreen_ = false;
+        follow_fullscreen();
+        surface_fresh_ = false;
+        redraw();
+    } else {
+        SDL_HideWindow(window_);  // back to the text screen
+    }
+}
+
+void SdlMonitor::scan_out(const VirtualVga& vga) {
+    const auto colours = dac_rgb888(vga.dac());
+    if (!renderer_) {
+        frame_ = vga.window();
+        colours_ = colours;
+        showing_picture_ = true;
+        redraw();
+        return;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
+    const Frame& memory = vga.window();
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        const std::uint8_t* indices = &memory[y * SCREEN_WIDTH];
+        for (int x = 0; x < SCREEN_WIDTH; ++x) row[x] = colours[indices[x]];
+    }
+    SDL_UnlockTexture(picture_);
+    showing_picture_ = true;
+    redraw();
+}
+
+void SdlMonitor::redraw() {
+    if (fullscreen_checks_ > 0) {
+        --fullscreen_checks_;
+        make_fullscreen_real();
+    }
+    if (renderer_) {
+        redraw_gpu();
+    } else if (!redraw_x11()) {
+        redraw_surface();
+    }
+}
+
+const char* SdlMonitor::present_path() const {
+    if (renderer_) return "gpu";
+    return x11_rows_ ? "x11" : "surface";
+}
+
+bool SdlMonitor::redraw_x11() {
+#ifdef RINGZOOM_WITH_X11
+    if (!x11_rows_) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if (w <= 0 || h <= 0) return true;
+    if (w != surface_w_ || h != surface_h_) {
+        surface_w_ = w;
+        surface_h_ = h;
+        surface_fresh_ = false;
+    }
+    if (!showing_picture_) {
+        x11_rows_->clear(w, h);
+        surface_fresh_ = false;
+        return true;
+    }
+    if (x11_rows_->draw(frame_, colours_.data(), w, h, !surface_fresh_)) {
+        surface_fresh_ = true;
+        return true;
+    }
+    // The server took no image of this size: the window's surface from now on.
+    x11_rows_.reset();
+    surface_w_ = surface_h_ = 0;
+    surface_fresh_ = false;
+#endif
+    return false;
+}
+
+void SdlMonitor::follow_fullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    fullscreen_checks_ = full ? 30 : 0;  // frames in which to see that it took
+}
+
+void SdlMonitor::make_fullscreen_real() {
+    // SDL asks the window manager for fullscreen; with none (a bare X
+    // server, a kiosk) nobody answers, and the window keeps its size while
+    // SDL draws for the whole display. Then the window is put there itself.
+#ifdef RINGZOOM_WITH_X11
+    Display* display = nullptr;
+    Window window = 0;
+    if (!x11_window_of(window_, display, window)) return;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    XWindowAttributes now{};
+    if (!XGetWindowAttributes(display, window, &now)) return;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, now.root, 0, 0, &x, &y, &child);
+    if (x == bounds.x && y == bounds.y && now.width == bounds.w && now.height == bounds.h) {
+        fullscreen_checks_ = 0;  // it is
+        return;
+    }
+    if (!forced_fullscreen_) windowed_ = SDL_Rect{x, y, now.width, now.height};  // to go back to
+    forced_fullscreen_ = true;
+    XMoveResizeWindow(display, window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    XRaiseWindow(display, window);
+    XFlush(display);
+#endif
+}
+
+void SdlMonitor::leave_forced_fullscreen() {
+#ifdef RINGZOOM_WITH_X11
+    if (!forced_fullscreen_) return;
+    forced_fullscreen_ = false;
+    Display* display = nullptr;
+    Window window = 0;
+    if (!x11_window_of(window_, display, window)) return;
+    XMoveResizeWindow(display, window, windowed_.x, windowed_.y, static_cast<unsigned>(windowed_.w),
+                      static_cast<unsigned>(windowed_.h));
+    XFlush(display);
+#endif
+}
+
+void SdlMonitor::redraw_surface() {
+    // The drawable's size now, whether or not an event has told of it.
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || w <= 0 || h <= 0) return;
+    if (surface->w != w || surface->h != h) {
+        // An old surface: a size change that SDL has not taken in yet. Its
+        // events make it drop the surface; then a new one is had.
+        SDL_PumpEvents();
+        surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+    }
+    if (surface->w != surface_w_ || surface->h != surface_h_) {
+        surface_w_ = surface->w;
+        surface_h_ = surface->h;
+        surface_fresh_ = false;
+    }
+    const PictureRect r = picture_rect(surface->w, surface->h);
+    const bool xrgb = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
+                      surface->format->Gmask == 0x00FF00 && surface->format->Bmask == 0x0000FF;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (!surface_fresh_ || !showing_picture_) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    if (showing_picture_ && r.w > 0 && r.h > 0) {
+        if (!scaler_ || scaler_->width() != r.w || scaler_->height() != r.h)
+            scaler_ = std::make_unique<PictureScaler>(r.w, r.h);
+        if (xrgb) {
+            auto* origin = static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * 4;
+            scaler_->scale(frame_, colours_.data(), reinterpret_cast<std::uint32_t*>(origin), surface->pitch);
+        } else {
+            // Another pixel format: scaled in XRGB, converted by SDL.
+            SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_RGB888);
+            if (tmp) {
+                scaler_->scale(frame_, colours_.data(), static_cast<std::uint32_t*>(tmp->pixels), tmp->pitch);
+                SDL_Rect dst{r.x, r.y, r.w, r.h};
+                if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+                SDL_BlitSurface(tmp, nullptr, surface, &dst);
+                if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+                SDL_FreeSurface(tmp);
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (surface_fresh_ && showing_picture_) {
+        const SDL_Rect rect{r.x, r.y, r.w, r.h};
+        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);  // only the picture changes
+    } else {
+        SDL_UpdateWindowSurface(window_);
+        surface_fresh_ = showing_picture_;
+    }
+}
+
+void SdlMonitor::redraw_gpu() {
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    if (out_w != gpu_output_w_ || out_h != gpu_output_h_) {
+        // A new drawable size, reported or not: draw over all of it.
+        gpu_output_w_ = out_w;
+        gpu_output_h_ = out_h;
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (showing_picture_ && out_w > 0 && out_h > 0) {
+        const PictureRect box = picture_rect(out_w, out_h);  // the same box as the surface path's
+        const SDL_Rect dst{box.x, box.y, box.w, box.h};
+        // Whole-number prescale to at least the shown size, nearest-neighbour.
+        const int want_w = SCREEN_WIDTH * prescale_factor(SCREEN_WIDTH, dst.w);
+        const int want_h = SCREEN_HEIGHT * prescale_factor(SCREEN_HEIGHT, dst.h);
+        if (SDL_RenderTargetSupported(renderer_) && (want_w != prescaled_w_ || want_h != prescaled_h_ || !prescaled_)) {
+            if (prescaled_) SDL_DestroyTexture(prescaled_);
+            prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                           want_w, want_h);
+            if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+            prescaled_w_ = want_w;
+            prescaled_h_ = want_h;
+        }
+        if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
+        } else {
+            SDL_RenderCopy(renderer_, picture_, nullptr, &dst);  // nearest only
+        }
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlMonitor::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        key_pressed_ = true;
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event.key.keysym;
+        const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+        if (enter && (key.mod & KMOD_ALT)) {
+            if (!event.key.repeat) {
+                const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                if (full) leave_forced_fullscreen();
+                follow_fullscreen();
+                surface_fresh_ = false;
+            }
+        } else if (!is_modifier_or_lock(key.scancode)) {
+            key_pressed_ = true;
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            surface_fresh_ = false;
+            redraw();
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        prescaled_w_ = prescaled_h_ = 0;  // rebuilt at the next redraw
+        break;
+    default:
+        break;
+    }
+}
+
+bool SdlMonitor::key_waiting() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    return key_pressed_;
+}
+
+}  // namespace ringzoom
