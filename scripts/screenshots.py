@@ -19,18 +19,17 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from demo_facts import palette_colours  # noqa: E402
 from screens import find_window, press, screenshot  # noqa: E402
+from unprivileged import user_prefix  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
-PALETTE = palette_colours()
-
-
 def shown(shot):
-    """Most of a sample of the shot in the palette's colours: the picture is up."""
+    """A third of the shot lit, in many colours: the picture is up (Sixel's
+    colours are the palette's to 1 %, not exactly)."""
     w, h, rgb = shot
     sample = [tuple(rgb[i:i + 3]) for i in range(0, w * h * 3, 3 * 97)]
-    return sum(c in PALETTE for c in sample) > len(sample) // 3
+    lit = [c for c in sample if c != (0, 0, 0)]
+    return len(lit) > len(sample) // 3 and len(set(lit)) >= 20
 
 
 def save(shot, path):
@@ -57,7 +56,9 @@ def run_and_take(command, env, path, find, end=None, cwd=None):
                             stdin=subprocess.DEVNULL)
     try:
         window = find()
-        if window:
+        if not window:
+            print(f"{path}: no window came")
+        else:
             take(window, env, path)
             if end:
                 end(window)
@@ -82,19 +83,29 @@ def main():
 
         program = os.path.join(home, "ringzoom")
         shutil.copy(os.path.join(build, "ringzoom"), program)
-        run_and_take(["xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-fa", "DejaVu Sans Mono",
+        # xterm as root now and then fails to set up its terminal: as nobody, then.
+        run_and_take([*user_prefix(home, program), "xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-fa", "DejaVu Sans Mono",
                       "-fs", "10", "-bg", "black", "-fg", "white", "-geometry", "90x32+0+0", "-e", program,
                       "--terminal"], env, os.path.join(docs, "terminal-sixel.png"),
                      lambda: find_window(env, window_class="xterm", steady=True), key)
 
         exe = os.path.join(build, "windows", "ringzoom.exe")
         if os.path.exists(exe):
-            wine = dict(env, WINEPREFIX=os.path.join(home, "wine"), WINEDEBUG="-all",
+            # A prefix of its own: the folder above is now the xterm user's,
+            # and Wine takes no prefix of another user's.
+            wine_home = tempfile.mkdtemp(prefix="ringzoom-wine-")
+            wine = dict(env, HOME=wine_home, WINEPREFIX=os.path.join(wine_home, "wine"), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
-            subprocess.run(["wineboot", "-i"], env=wine, capture_output=True, timeout=300)
+            subprocess.run(["wineboot", "-i"], env=wine, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=300)
+            # One server for the run, its session up before the program (as the tests keep it).
+            quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-p"], env=wine, timeout=60, **quiet)
+            subprocess.run(["wine", "cmd", "/c", "exit"], env=wine, timeout=120, **quiet)
             run_and_take(["wine", exe, "--scale", "2"], wine, os.path.join(docs, "wine.png"),
-                         lambda: find_window(wine, seconds=60), lambda w: press(w, "space", wine))
+                         lambda: find_window(wine, seconds=60, must=False), lambda w: press(w, "space", wine))
             subprocess.run(["wineserver", "-k"], env=wine, capture_output=True)
+            shutil.rmtree(wine_home, ignore_errors=True)
         else:
             print(f"wine.png: no {exe} (make windows)")
 

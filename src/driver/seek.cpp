@@ -22,7 +22,7 @@ constexpr long long FIRST_WINDOW = 32;  // frames the two bounds are first run o
 // amount: the sum is rounded to a multiple of the binade's unit u, and
 // phase + PHASE_STEP rounds to phase + round(PHASE_STEP / u) * u, the
 // rounding the same whatever the multiple of u the phase is (no ties at
-// these binades; the loop over every step in tests/driver_test.cpp checks
+// these binades; the loop over every step in tests/core/driver_test.cpp checks
 // it). So the steps that stay inside a binade are taken at once, and only
 // the few at its ends one by one: some hundred steps of work for the 25
 // million to where the phase stops (at 2^21, where a step is under half a
