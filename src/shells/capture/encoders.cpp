@@ -23,7 +23,7 @@ std::vector<std::uint8_t> upscale(const Frame& frame, int scale) {
 }
 
 std::vector<std::uint32_t> square_picture(const Frame& frame, const Palette& dac, int scale) {
-    const int w = 320 * scale, h = 240 * scale;
+    const int w = PICTURE_UNIT_W * scale, h = PICTURE_UNIT_H * scale;
     PictureScaler scaler(w, h);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
     const auto colours = dac_rgb888(dac);

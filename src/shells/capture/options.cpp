@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "host/picture_box.hpp"
 #include "shells/capture/frames_ahead.hpp"
 #include "vga/retrace_timing.hpp"
 
@@ -156,8 +157,8 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     o.scale = scale ? static_cast<int>(scale->whole(1, MAX_SCALE)) : video ? DEFAULT_VIDEO_SCALE : 1;
     if (video) {
         if (size && scale) throw UsageError("--size and --scale: give one or the other");
-        o.video.width = 320 * o.scale;
-        o.video.height = 240 * o.scale;
+        o.video.width = PICTURE_UNIT_W * o.scale;
+        o.video.height = PICTURE_UNIT_H * o.scale;
         if (size) video_size(*size, o.video);
     } else if (size) {
         size->refuse("only for video (mp4, webm, mkv)");

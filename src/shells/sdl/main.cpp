@@ -65,17 +65,6 @@ void skip_unreachable_wayland() {
 
 }  // namespace
 
-// RINGZOOM_PRESENT forces a way of presenting; a value it does not know is
-// said, not taken for the default.
-bool present_setting_known() {
-    const char* present = std::getenv("RINGZOOM_PRESENT");
-    if (!present || !*present) return true;
-    const std::string value = present;
-    if (value == "gpu" || value == "x11" || value == "surface") return true;
-    std::fprintf(stderr, "ringzoom: RINGZOOM_PRESENT=%s: not gpu, x11 or surface\n", present);
-    return false;
-}
-
 int main(int argc, char** argv) {
     CommandLine line;
     ShellFeatures features;
@@ -84,7 +73,8 @@ int main(int argc, char** argv) {
     features.saver = true;
 #endif
     if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, features); status >= 0) return status;
-    if (!present_setting_known()) return 2;
+    Present present = Present::chosen;
+    if (!read_present_setting(present)) return 2;
     if (line.terminal) {
         const std::string& how = line.terminal_images;
         return run_demo_in_terminal(how == "sixel"   ? TerminalImages::sixel
@@ -98,6 +88,7 @@ int main(int argc, char** argv) {
     WindowOptions options;
     options.fullscreen = line.fullscreen;
     options.scale = line.scale;
+    options.present = present;
     skip_unreachable_wayland();
     std::string error;
     if (!start_video(error)) {

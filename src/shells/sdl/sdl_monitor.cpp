@@ -152,6 +152,15 @@ void keep_gl_drivers_loaded() {}
 
 }  // namespace
 
+bool read_present_setting(Present& present) {
+    const std::string value = variable("RINGZOOM_PRESENT");
+    present = value == "gpu" ? Present::gpu : value == "x11" ? Present::x11 : value == "surface" ? Present::surface
+                                                                                                 : Present::chosen;
+    if (value.empty() || present != Present::chosen) return true;
+    std::fprintf(stderr, "ringzoom: RINGZOOM_PRESENT=%s: not gpu, x11 or surface\n", value.c_str());
+    return false;
+}
+
 bool start_video(std::string& why, const std::string& only) {
     if (!only.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, only.c_str());
     const std::string x11 = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
@@ -189,14 +198,13 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
     SDL_Window* window = create_window();
     if (!window) return nullptr;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    const char* forced = std::getenv("RINGZOOM_PRESENT");
-    const std::string present = forced ? forced : "";
+    const Present present = options.present;
     // Forced to a way of its own, the demo draws the picture itself: no
     // renderer is tried.
-    const bool own_drawing = present == "surface" || present == "x11";
+    const bool own_drawing = present == Present::surface || present == Present::x11;
     SDL_Renderer* renderer = own_drawing ? nullptr : SDL_CreateRenderer(window, -1, 0);
     if (renderer) keep_gl_drivers_loaded();
-    if (renderer && present != "gpu" && draws_in_software(renderer)) {
+    if (renderer && present != Present::gpu && draws_in_software(renderer)) {
         // The window's surface is far cheaper. A software rasteriser keeps
         // its worker threads (one a core) for as long as the display
         // connection lasts: the connection the renderer was tried on goes,
@@ -224,7 +232,8 @@ std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::
 #ifdef RINGZOOM_WITH_X11
         Display* display = nullptr;
         Window x11_window = 0;
-        if (present != "surface" && x11_window_of(window, display, x11_window)) rows = X11Rows::open(display, x11_window);
+        if (present != Present::surface && x11_window_of(window, display, x11_window))
+            rows = X11Rows::open(display, x11_window);
 #endif
         if (rows || SDL_GetWindowSurface(window)) {
             auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, nullptr, nullptr));

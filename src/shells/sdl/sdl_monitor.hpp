@@ -40,9 +40,18 @@ namespace ringzoom {
 
 class X11Rows;
 
+// How frames reach the screen: chosen (the renderer where it is a GPU's),
+// or forced by RINGZOOM_PRESENT=gpu, x11 or surface.
+enum class Present { chosen, gpu, x11, surface };
+
+// RINGZOOM_PRESENT read, once: false, with one line said, for a value it
+// does not know (not taken for the default).
+bool read_present_setting(Present& present);
+
 struct WindowOptions {
     bool fullscreen = false;
     int scale = 0;  // a window of scale x 320x240; 0: the largest that fits 80 % of the desktop
+    Present present = Present::chosen;
 };
 
 // Starts SDL's video on a window system that shows pictures; false, with
