@@ -27,7 +27,6 @@ Then:
 Without a window manager Wine waits a second for each hidden window to be
 withdrawn, so the end can take a few seconds here.
 """
-import contextlib
 import os
 import re
 import shutil
@@ -38,54 +37,17 @@ import threading
 import time
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from command_lines import shared_cases  # noqa: E402
-from demo_facts import CREDITS, fail, palette_rgb  # noqa: E402
-from frames import captured_frames, frame_shown  # noqa: E402
-from png_tools import read_rgb_png  # noqa: E402
+from demo_facts import fail, palette_rgb  # noqa: E402
 from screens import (check_exit, check_letterboxed_fill, check_pointer, find_window, pixel, press,  # noqa: E402
                      root_shot, screenshot)
 from waiting import changes, settled  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
-
-CREDITS_CRLF = CREDITS.replace("\n", "\r\n").encode()
-EXIT_SECONDS = 30  # Wine's waits for a window manager that is not there
-
-
-def wine_env(prefix):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(WINEPREFIX=os.path.join(prefix, "wine"), WINEARCH="win64", WINEDEBUG="-all", HOME=prefix,
-               XDG_CACHE_HOME=os.path.join(prefix, "cache"), XDG_CONFIG_HOME=os.path.join(prefix, "config"),
-               XDG_DATA_HOME=os.path.join(prefix, "data"),
-               WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
-    return env
-
-
-def make_prefix(env):
-    r = subprocess.run(["wineboot", "-i"], env=env, capture_output=True, timeout=300)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=300)
-    if r.returncode != 0:
-        fail(f"wineboot failed ({r.returncode}): {r.stderr.decode(errors='replace')[-500:]}")
-
-
-@contextlib.contextmanager
-def one_server(env):
-    """One wineserver, kept for a run of Windows programs. Started on demand,
-    Wine's server ends with each last program, and the next one boots a new
-    session (services, devices), at times while the old one is still going
-    away; one such run saw a program end at once, status 1, nothing printed.
-    One server keeps one session for all of them."""
-    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60, **quiet)
-    # The session's own programs start with the first program and keep its
-    # standard handles: that one must be given none that a test reads.
-    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, check=True, timeout=120, **quiet)
-    try:
-        yield
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
-        subprocess.run(["wineserver", "-w"], env=env, capture_output=True, timeout=60)
+from wine import (CREDITS_CRLF, EXIT_SECONDS, make_prefix, one_server, shows_exact_frame, start,  # noqa: E402
+                  wine_env)
 
 
 def check_frame_hashes(exe_dir, native_tool, env):
@@ -118,10 +80,6 @@ def check_options(exe, env, version):
             fail(f"{' '.join(words)}: not one line with Windows' line end: {text!r}")
 
 
-def start(exe, env, out, err, args=()):
-    return subprocess.Popen(["wine", exe, *args], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
-
-
 def palette_picture_fault(shot, palette, size):
     """What is wrong with a shot that should be a window of `size` that the
     picture fills, its pixels mostly palette colours (the rest: the smooth
@@ -137,16 +95,6 @@ def palette_picture_fault(shot, palette, size):
     return ""
 
 
-def frame_like(shot, capture_tool, frames):
-    """The first frame (1-based) that a 320x240 shot shows, compared on the
-    rows of the shot that are one frame row each (5 frame rows make 6), or 0."""
-    colours = palette_rgb()
-    points = [(x, y) for y in range(0, 240, 6) for x in range(0, 320, 4)]
-    found, _ = frame_shown(captured_frames(capture_tool, frames),
-                           lambda frame, p: pixel(shot, *p) == colours[frame[(p[1] * 200 // 240) * 320 + p[0]]], points)
-    return found
-
-
 def check_scale_one(exe, env, capture_tool, work):
     """--scale 1: a 320x240 window holding exactly the capture tool's 4:3
     picture of one frame."""
@@ -156,20 +104,7 @@ def check_scale_one(exe, env, capture_tool, work):
         window = find_window(env)
         settled(lambda: screenshot(window, env), lambda shot: palette_picture_fault(shot, set(palette_rgb()), (320, 240)),
                 "--scale 1")
-        for attempt in range(3):
-            shot = screenshot(window, env)
-            frames = int((time.monotonic() - started) * 71) + 70
-            k = frame_like(shot, capture_tool, frames)
-            if k:
-                png = os.path.join(work, "frame.png")
-                subprocess.run([capture_tool, "-o", png, "-f", "png", "--aspect", "4:3", "--start", str(k), "-n", "1"],
-                               check=True, capture_output=True)
-                w, h, pixels = read_rgb_png(png)
-                if (w, h) == (320, 240) and bytes(v for p in pixels for v in p) == shot[2]:
-                    break
-                fail(f"--scale 1: the window shows frame {k} but not exactly as the 4:3 capture of it")
-        else:
-            fail("--scale 1: no frame of the demo's first seconds looks like the window")
+        k = shows_exact_frame(lambda: screenshot(window, env), started, capture_tool, work, 1, "--scale 1")
         press(window, "space", env)
         check_exit(proc, out, err, "a key with --scale 1", credits=CREDITS_CRLF, timeout=EXIT_SECONDS)
     print(f"windows: --scale 1 shows frame {k} exactly")

@@ -17,10 +17,12 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/command_line.hpp"
 #include "host/demo_host.hpp"
 #include "host/final_status.hpp"
+#include "shells/win32/saver_arguments.hpp"
 #include "shells/win32/win32_clock.hpp"
 #include "shells/win32/win32_monitor.hpp"
 
@@ -57,11 +59,13 @@ bool connect_standard_streams() {
 // is one; a file or a pipe gets exactly what the demo prints.
 class Win32Services final : public DosServices {
 public:
-    // `printable`: standard output leads somewhere; else there is no text
-    // screen, and what the demo prints goes nowhere, as it is no fault.
+    // `printable`: standard output leads somewhere; else (no console, or a
+    // screen saver) there is no text screen: nothing is cleared, and what
+    // the demo prints goes nowhere, as it is no fault.
     Win32Services(Win32Monitor& window, bool printable) : window_(window), printable_(printable) {}
 
     void clear_text_screen() override {
+        if (!printable_) return;  // a saver leaves the console it came from alone
         std::fflush(stdout);
         const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
         CONSOLE_SCREEN_BUFFER_INFO info;
@@ -95,7 +99,48 @@ private:
 
 }  // namespace
 
+#ifdef RINGZOOM_SCREEN_SAVER
+// ringzoom.scr: the same program as Windows' screen saver (saver_arguments.hpp).
+// Shown, it ends on anything the person at the screen does, with status 0,
+// and prints nothing; the preview ends when its window goes; the settings
+// are a box with the credits (there are no settings). A mistake is one line
+// and status 2, in a message box where there is no console.
+int saver_main(int argc, char** argv) {
+    const bool printable = connect_standard_streams();
+    const SaverArguments asked = read_saver_arguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!asked.mistake.empty()) {
+        if (printable) std::fprintf(stderr, "%s\n", asked.mistake.c_str());
+        else MessageBoxA(nullptr, asked.mistake.c_str(), "ringzoom", MB_OK | MB_ICONERROR);
+        return 2;
+    }
+    if (asked.ask == SaverArguments::Ask::settings) {
+        const std::string about = std::string("Ringzoom, a 1990s VGA demo of rings, rotation, zoom and trails.\n") +
+                                  std::string(CREDITS) + "This screen saver has no settings.";
+        HWND owner = reinterpret_cast<HWND>(asked.window);
+        if (owner && !IsWindow(owner)) owner = nullptr;  // gone already: a box of its own
+        MessageBoxA(owner, about.c_str(), "Ringzoom", MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    std::string error;
+    std::unique_ptr<Win32Monitor> window = asked.ask == SaverArguments::Ask::show
+                                               ? Win32Monitor::open_saver(error)
+                                               : Win32Monitor::open_preview(reinterpret_cast<HWND>(asked.window), error);
+    if (!window) {
+        if (printable) std::fprintf(stderr, "ringzoom: %s\n", error.c_str());
+        return 1;
+    }
+    Win32Clock clock;
+    Win32Services dos(*window, false);  // no credits in a saver
+    const int status = run_demo_on(clock, *window, dos);
+    window.reset();
+    return dos.final_status(status);
+}
+#endif
+
 int main(int argc, char** argv) {
+#ifdef RINGZOOM_SCREEN_SAVER
+    return saver_main(argc, argv);
+#endif
     const bool printable = connect_standard_streams();
     CommandLine line;
     if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, ShellFeatures{}); status >= 0) return status;

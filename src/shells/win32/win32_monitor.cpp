@@ -1,6 +1,7 @@
 #include "shells/win32/win32_monitor.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@ namespace ringzoom {
 namespace {
 
 constexpr wchar_t CLASS_NAME[] = L"ringzoom";
+constexpr int SAVER_MOUSE_SLACK = 4;  // pixels the mouse may move before a saver ends
 
 // Keys that never reach a PC's keyboard buffer on their own.
 bool is_modifier_or_lock(WPARAM key) {
@@ -51,7 +53,7 @@ RECT work_area() {
 
 }  // namespace
 
-std::unique_ptr<Win32Monitor> Win32Monitor::open(bool fullscreen, int scale, std::string& error) {
+bool Win32Monitor::register_class() {
     become_dpi_aware();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW window_class{};
@@ -63,7 +65,61 @@ std::unique_ptr<Win32Monitor> Win32Monitor::open(bool fullscreen, int scale, std
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     window_class.lpszClassName = CLASS_NAME;
     window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    RegisterClassExW(&window_class);
+    return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+std::unique_ptr<Win32Monitor> Win32Monitor::open_saver(std::string& error) {
+    register_class();
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const POINT origin{0, 0};
+    if (!GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info))
+        info.rcMonitor = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT& m = info.rcMonitor;
+    auto self = std::unique_ptr<Win32Monitor>(new Win32Monitor());
+    self->role_ = Role::saver;
+    self->fullscreen_ = true;  // the pointer hidden over it
+    self->window_ = CreateWindowExW(WS_EX_TOPMOST, CLASS_NAME, L"ringzoom", WS_POPUP, m.left, m.top, m.right - m.left,
+                                    m.bottom - m.top, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
+    if (!self->window_) {
+        error = "cannot open a window (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    // Where the pointer rests as it starts: moves are measured from there
+    // (else from the first one the window is told of).
+    self->pointer_seen_ = GetCursorPos(&self->first_pointer_) != 0;
+    return self;
+}
+
+std::unique_ptr<Win32Monitor> Win32Monitor::open_preview(HWND parent, std::string& error) {
+    register_class();
+    RECT client{};
+    if (!IsWindow(parent) || !GetClientRect(parent, &client)) {
+        error = "no such window to draw the preview in";
+        return nullptr;
+    }
+    auto self = std::unique_ptr<Win32Monitor>(new Win32Monitor());
+    self->role_ = Role::preview;
+    self->parent_ = parent;
+    self->window_ = CreateWindowExW(0, CLASS_NAME, L"ringzoom", WS_CHILD, 0, 0, client.right, client.bottom, parent,
+                                    nullptr, GetModuleHandleW(nullptr), self.get());
+    if (!self->window_) {
+        error = "cannot open a window in the preview (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    return self;
+}
+
+void Win32Monitor::follow_parent() {
+    RECT client{}, now{};
+    if (!GetClientRect(parent_, &client) || !GetClientRect(window_, &now)) return;
+    if (client.right != now.right || client.bottom != now.bottom)
+        MoveWindow(window_, 0, 0, client.right, client.bottom, TRUE);
+}
+
+std::unique_ptr<Win32Monitor> Win32Monitor::open(bool fullscreen, int scale, std::string& error) {
+    register_class();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
 
     const RECT area = work_area();
     const int area_w = area.right - area.left, area_h = area.bottom - area.top;
@@ -110,6 +166,36 @@ LRESULT CALLBACK Win32Monitor::procedure(HWND window, UINT message, WPARAM w, LP
 }
 
 LRESULT Win32Monitor::handle(UINT message, WPARAM w, LPARAM l) {
+    if (role_ == Role::saver) {
+        // Anything the person at the screen does ends a saver: a key (any),
+        // a click, the mouse moved more than a few pixels from where it
+        // was (a move Windows makes up as the window shows is none), or the
+        // window losing the screen.
+        switch (message) {
+        case WM_KEYDOWN: case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_XBUTTONDOWN:
+            key_pressed_ = true;
+            return 0;
+        case WM_MOUSEMOVE: {
+            POINT at{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
+            ClientToScreen(window_, &at);
+            if (!pointer_seen_) {
+                pointer_seen_ = true;
+                first_pointer_ = at;
+            } else if (std::abs(at.x - first_pointer_.x) > SAVER_MOUSE_SLACK ||
+                       std::abs(at.y - first_pointer_.y) > SAVER_MOUSE_SLACK) {
+                key_pressed_ = true;
+            }
+            return 0;
+        }
+        case WM_ACTIVATEAPP:
+            if (!w) key_pressed_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (role_ == Role::preview && message == WM_DESTROY) key_pressed_ = true;  // its parent went away
     switch (message) {
     case WM_CLOSE:  // closing the window ends the demo like a key
         key_pressed_ = true;
@@ -144,13 +230,7 @@ LRESULT Win32Monitor::handle(UINT message, WPARAM w, LPARAM l) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
         const HDC dc = BeginPaint(window_, &paint);
-        RECT client;
-        GetClientRect(window_, &client);
-        if (graphics_ && have_frame_ && surface_w_ == client.right && surface_h_ == client.bottom) {
-            copy_to_window(dc);
-        } else {
-            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        }
+        paint_client(dc);
         EndPaint(window_, &paint);
         return 0;
     }
@@ -199,7 +279,7 @@ void Win32Monitor::mode_changed(const VirtualVga& vga) {
     have_frame_ = false;
     if (graphics_) {
         ShowWindow(window_, SW_SHOW);
-        SetForegroundWindow(window_);
+        if (role_ != Role::preview) SetForegroundWindow(window_);  // a preview is the settings' own
         if (start_fullscreen_ && !fullscreen_) toggle_fullscreen();
         InvalidateRect(window_, nullptr, FALSE);
     } else {
@@ -261,11 +341,25 @@ void Win32Monitor::draw() {
     ReleaseDC(window_, dc);
 }
 
+void Win32Monitor::paint_client(HDC dc) {
+    RECT client;
+    GetClientRect(window_, &client);
+    if (graphics_ && have_frame_ && surface_w_ == client.right && surface_h_ == client.bottom) {
+        copy_to_window(dc);
+    } else {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+}
+
 void Win32Monitor::copy_to_window(HDC dc) {
     BitBlt(dc, 0, 0, surface_w_, surface_h_, surface_dc_, 0, 0, SRCCOPY);
 }
 
 bool Win32Monitor::key_waiting() {
+    if (role_ == Role::preview) {
+        if (!IsWindow(parent_)) key_pressed_ = true;
+        else follow_parent();
+    }
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);

@@ -31,6 +31,13 @@ public:
     // when that fails. `scale` 0: the largest multiple of 320x240 that fits
     // 80 % of the work area; larger than the work area: the largest that fits.
     static std::unique_ptr<Win32Monitor> open(bool fullscreen, int scale, std::string& error);
+    // As a screen saver (ringzoom.scr): over the whole primary monitor, on
+    // top, the pointer hidden; any key, a click, or the mouse moved more
+    // than a few pixels ends it (a key waiting).
+    static std::unique_ptr<Win32Monitor> open_saver(std::string& error);
+    // The screen-saver settings' preview: a child of `parent`, its client
+    // area's size whatever it becomes; the parent going away ends it.
+    static std::unique_ptr<Win32Monitor> open_preview(HWND parent, std::string& error);
     ~Win32Monitor() override;
     Win32Monitor(const Win32Monitor&) = delete;
     Win32Monitor& operator=(const Win32Monitor&) = delete;
@@ -42,16 +49,24 @@ public:
     bool key_waiting();
 
 private:
+    enum class Role { window, saver, preview };
     Win32Monitor() = default;
+    static bool register_class();
+    void follow_parent();  // the preview: the parent's client size
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void toggle_fullscreen();
+    void paint_client(HDC dc);  // the picture, or black before the first frame
     void draw();  // the picture of the frame held, into the DIB, then the window
     void copy_to_window(HDC dc);
     bool fit_surface(int width, int height);
 
     HWND window_ = nullptr;
     bool key_pressed_ = false;
+    Role role_ = Role::window;
+    HWND parent_ = nullptr;                // the preview's
+    bool pointer_seen_ = false;            // the saver: where the pointer was first, on the screen
+    POINT first_pointer_{};
     bool fullscreen_ = false, start_fullscreen_ = false;
     WINDOWPLACEMENT windowed_{};
     LONG_PTR windowed_style_ = 0;
