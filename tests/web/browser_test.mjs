@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { Checks, collectErrors, fnv1a, launch, serveFolder } from "./harness.mjs";
+import { Checks, collectErrors, launch, nativeHashes, serveFolder } from "./harness.mjs";
 import { readPng } from "./png.mjs";
 
 const [webDir, captureBinary] = process.argv.slice(2);
@@ -18,13 +18,6 @@ const PREFIX = "/some/place/ringzoom/";
 const CREDITS = "\nanother pieze of lame code...\nby:...\nkestrune / drovk\n\nvossany party 2\n\n\n";
 const REFRESH_HZ = 25175000 / 359200;
 const checks = new Checks("browser test");
-
-// The native pipeline's frames first..first+count-1, hashed as the page does.
-function nativeHashes(first, count) {
-  const raw = execFileSync(captureBinary, ["-o", "-", "-f", "raw", "--start", String(first), "-n", String(count)],
-                           { maxBuffer: 64000 * count + 1 });
-  return Array.from({ length: count }, (_, i) => fnv1a(raw.subarray(64000 * i, 64000 * (i + 1))));
-}
 
 // The frames a run showed, [frame, hash] each: from `first`, each once and
 // in order, equal to the native ones. Returns how many were checked.
@@ -34,7 +27,7 @@ function checkFrames(label, shown, first, count) {
   checks.ok(run.length > 0 && run[0][0] === first, `${label}: the first frame shown is ${run[0] && run[0][0]}, not ${first}`);
   const out = run.findIndex(([frame], i) => frame !== first + i);
   checks.ok(out < 0, `${label}: frame ${first + out} was followed by ${run[out] && run[out][0]}: a frame missing or shown twice`);
-  const native = nativeHashes(first, count);
+  const native = nativeHashes(captureBinary, first, count);
   const wrong = run.filter(([frame, hash]) => native[frame - first] !== hash).map(([frame]) => frame);
   checks.ok(wrong.length === 0, `${label}: frames ${wrong.slice(0, 8).join(", ")} differ from the native pipeline's`);
   return run.length;

@@ -1,6 +1,7 @@
 // What the browser tests and the web benchmark share: Debian's Chromium
 // through playwright-core, a static server for the page's folder (with
 // hooks to break it), and a list of failed checks.
+import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { existsSync } from "node:fs";
@@ -95,4 +96,12 @@ export function fnv1a(bytes) {
   let h = 0x811c9dc5;
   for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193);
   return h >>> 0;
+}
+
+// The native pipeline's frames first..first+count-1 (the capture tool's),
+// hashed as the page's test hook hashes them.
+export function nativeHashes(captureBinary, first, count) {
+  const raw = execFileSync(captureBinary, ["-o", "-", "-f", "raw", "--start", String(first), "-n", String(count)],
+                           { maxBuffer: 64000 * count + 1 });
+  return Array.from({ length: count }, (_, i) => fnv1a(raw.subarray(64000 * i, 64000 * (i + 1))));
 }

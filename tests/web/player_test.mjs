@@ -352,7 +352,7 @@ try {
       `${file} missing`, {}, (name, res) => name === file && res.writeHead(404, "Not Found").end(),
       new RegExp(`could not load ${file.replace(".", "\\.")} \\(the server answered 404\\)`), true]),
     ["opened from a folder", { where: null, url: `file://${path.resolve(webDir)}/index.html` }, null,
-     /cannot start from a page opened as a file/, true],
+     /cannot start from this page opened as a file.*Open ringzoom\.html, beside it/, true],
   ];
   for (const [label, options, serve, wanted, noControls] of failures) {
     breakage = serve;

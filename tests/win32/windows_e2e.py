@@ -247,7 +247,8 @@ def check_release_files(exe_dir):
     console) and ringzoom.com a console one; a LICENSE.txt with Windows'
     line ends that holds the notices of all the code they carry, and cites
     no file the zip does not have."""
-    for name, subsystem in (("ringzoom.exe", "Windows GUI"), ("ringzoom.com", "Windows CUI")):
+    for name, subsystem in (("ringzoom.exe", "Windows GUI"), ("ringzoom.scr", "Windows GUI"),
+                            ("ringzoom.com", "Windows CUI")):
         path = os.path.join(exe_dir, name)
         headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", "-p", path], check=True, capture_output=True,
                                  text=True).stdout
@@ -269,27 +270,36 @@ def check_release_files(exe_dir):
         fail("LICENSE.txt cites a file of the source tree, which the zip does not have")
 
 
-def check_resources(exe, version):
+WINDOWS_OWN_DLLS = {"gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll", "winmm.dll"}
+
+
+def check_resources(program, version):
     """The icon (an icon group and its images) and the version Explorer
-    shows, compiled into the exe."""
-    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], check=True, capture_output=True,
+    shows, compiled into the program; and nothing to install with it: it
+    needs Windows' own DLLs only."""
+    name = os.path.basename(program)
+    dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", program], check=True, capture_output=True,
                           text=True).stdout
     table = dump[dump.find("The .rsrc Resource Directory section"):]
     types = {int(t, 16) for t in re.findall(r"^0[0-9a-f]{2} {3}Entry: ID: (0x[0-9a-f]+)", table, re.M)}
     wanted = {3: "icon images", 14: "icon group", 16: "version"}
-    missing = [name for kind, name in wanted.items() if kind not in types]
+    missing = [what for kind, what in wanted.items() if kind not in types]
     if missing:
-        fail(f"ringzoom.exe has no {', '.join(missing)} resource (types {sorted(types)})")
-    with open(exe, "rb") as f:
+        fail(f"{name} has no {', '.join(missing)} resource (types {sorted(types)})")
+    with open(program, "rb") as f:
         body = f.read()
-    if version.encode("utf-16-le") not in body:
-        fail(f"ringzoom.exe's version resource does not say {version}")
+    if version.encode("utf-16-le") not in body or name.encode("utf-16-le") not in body:
+        fail(f"{name}'s version resource does not say {version} and {name}")
+    dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", dump)}
+    if not dlls <= WINDOWS_OWN_DLLS:
+        fail(f"{name} needs DLLs that are not Windows' own: {sorted(dlls - WINDOWS_OWN_DLLS)}")
 
 
 def main():
     exe_dir, native_tool, capture_tool, version = sys.argv[1:5]
     exe = os.path.join(exe_dir, "ringzoom.exe")
-    check_resources(exe, version)
+    for program in ("ringzoom.exe", "ringzoom.scr"):
+        check_resources(os.path.join(exe_dir, program), version)
     check_release_files(exe_dir)
     work = tempfile.mkdtemp(prefix="ringzoom-wine-")
     env = wine_env(work)

@@ -208,8 +208,12 @@ function fnv1a(bytes) {  // 32-bit FNV-1a, for tests that compare frames
 
 class LoadError extends Error {}
 
+// The module's code: beside this script, or in ringzoom.html, the page in
+// one file, which gives it as a data: URL before its scripts run.
+const WASM_URL = window.ringzoomOneFile ? window.ringzoomOneFile.wasm : new URL("ringzoom.wasm", import.meta.url);
+
 async function instantiate(imports) {
-  const url = new URL("ringzoom.wasm", import.meta.url);
+  const url = WASM_URL;
   let response;
   try {
     response = await fetch(url);
@@ -286,6 +290,9 @@ async function load() {
       }, (error) => fail(error instanceof LoadError ? error.message : `Could not start ringzoom.wasm (${error.message}).`));
       return {};
     },
+    // Its files are looked up by name only: the page instantiates the
+    // module itself, and in ringzoom.html the loader has no folder.
+    locateFile: (name) => name,
     print() {},
     printErr: (s) => console.warn(s),
     onAbort: (what) => fail(`ringzoom stopped: ${what}`),
