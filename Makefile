@@ -6,6 +6,7 @@ TSAN_DIR := build-tsan
 # signals, the video encoders' threads, the progress line.
 TSAN_TESTS := EveryThreadCount|ThreadsTheSystem|ASignal|ProjectedSize|EachContainer|ToAPipe
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+VERSION := $(shell sed -n 's/^project.ringzoom VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 WEB_OBJ_DIR := $(BUILD_DIR)/web-obj
 WEB_DIR := $(BUILD_DIR)/web
@@ -36,7 +37,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb docs windows run-windows deps-wine bench-windows
+        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
 
 all: build
 
@@ -90,7 +91,7 @@ windows:
 	cmake -S . -B $(WINDOWS_OBJ_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DRINGZOOM_WINDOWS_DIR=$(CURDIR)/$(WINDOWS_DIR)
 	cmake --build $(WINDOWS_OBJ_DIR) -j $(JOBS)
-	@echo "Windows program: $(WINDOWS_DIR)/ringzoom.exe ($(WINDOWS_DIR)/ringzoom-windows.zip)"
+	@echo "Windows programs: $(WINDOWS_DIR)/ringzoom.exe, ringzoom.scr, ringzoom.com"
 
 # Under Wine (installed if missing), as make run runs the Linux window.
 deps-wine:
@@ -123,8 +124,8 @@ run-dos: dos
 # Every test, then every test again under AddressSanitizer and UBSan (the
 # DOS tests run once: the sanitizers do not reach the DOS program), then the
 # threaded ones under ThreadSanitizer, then the fuzzer.
-test: CMAKE_EXTRA := -DRINGZOOM_WEB_TESTS=ON -DRINGZOOM_DOS_E2E=ON -DRINGZOOM_WINDOWS_E2E=ON
-test: deps-test dos-all build web web-test-deps windows deps-wine
+test: CMAKE_EXTRA := -DRINGZOOM_WEB_TESTS=ON -DRINGZOOM_DOS_E2E=ON -DRINGZOOM_WINDOWS_E2E=ON -DRINGZOOM_RELEASE_TESTS=ON
+test: deps-test dos-all build web web-test-deps windows deps-wine release
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGZOOM_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
@@ -188,6 +189,11 @@ uninstall:
 	python3 scripts/install-record.py uninstall $(BUILD_DIR) \
 	  $(if $(filter undefined,$(origin DESTDIR)),-,"$(DESTDIR)") \
 	  $(if $(filter file default,$(origin PREFIX)),-,"$(PREFIX)")
+
+# build/release/: the archives to hand out, for every platform, and their
+# SHA256SUMS (scripts/release.py says what is in each).
+release: windows dos web deb
+	python3 scripts/release.py $(BUILD_DIR) $(BUILD_DIR)/release $(VERSION)
 
 # build/ringzoom_<version>_amd64.deb, for `apt-get install ./build/ringzoom_*.deb`.
 deb: build

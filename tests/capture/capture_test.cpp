@@ -481,6 +481,15 @@ TEST(Capture, ASignalRemovesTheFileInProgressAndEndsByTheSignal) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.output) + " " + strsignal(k.signal));
+#if defined(__SANITIZE_THREAD__)
+        // The thread sanitizer takes a signal when it comes and runs the
+        // handler later, at its next call into the C library, blocked
+        // signals or not: in a loaded run it once ran it between mkstemp and
+        // the registration of the image being made, a window the kernel
+        // keeps closed. The sequence makes a file every few milliseconds;
+        // its signals are tested without the sanitizer.
+        if (std::string(k.output).find('%') != std::string::npos) continue;
+#endif
         TempDir dir;
         testing::RunOptions options;
         options.signal = k.signal;
