@@ -110,7 +110,7 @@ def check_windows(release, build, version, work):
             fail(f"the Windows zip's {name} is not the one the build's Wine tests ran")
     if not same_file(os.path.join(folder, "ringzoom.html"), os.path.join(build, "web", "ringzoom.html")):
         fail("the Windows zip's ringzoom.html is not the web build's")
-    env = wine_env(os.path.join(work, "wine"))
+    env = wine_env(work)
     make_prefix(env)
     with one_server(env):
         for words, status, said in (
@@ -200,7 +200,7 @@ def main():
         check_web(release, build, version, work, capture_tool)
         check_source(release, version, work)
     finally:
-        subprocess.run(["wineserver", "-k"], env=wine_env(os.path.join(work, "wine")), capture_output=True)
+        subprocess.run(["wineserver", "-k"], env=wine_env(work), capture_output=True)
         shutil.rmtree(work, ignore_errors=True)
     print("release archives: ok")
 

@@ -22,8 +22,9 @@ Then:
   with status 0;
 - at an interactive cmd prompt, "ringzoom" (ringzoom.com) is waited for,
   prints before the next prompt and leaves its status in %ERRORLEVEL%;
-- the zip: programs without debugging information, the exe a GUI program,
-  the launcher a console one, and a LICENSE.txt with every notice.
+- the programs: without debugging information, the exe and the screen
+  saver GUI programs, the launcher a console one; the icon, the version and
+  Windows' own DLLs only.
 Without a window manager Wine waits a second for each hidden window to be
 withdrawn, so the end can take a few seconds here.
 """
@@ -35,7 +36,6 @@ import sys
 import tempfile
 import threading
 import time
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -241,12 +241,10 @@ def check_started_from_explorer(exe_dir, env):
         fail(f"started as from Explorer (no console, no handles): {out!r}, not status 0")
 
 
-def check_release_files(exe_dir):
-    """The zip to hand out: the programs, each without its debugging
-    information, ringzoom.exe a GUI program (a double-click opens no
-    console) and ringzoom.com a console one; a LICENSE.txt with Windows'
-    line ends that holds the notices of all the code they carry, and cites
-    no file the zip does not have."""
+def check_program_kinds(exe_dir):
+    """The programs to hand out, each without its debugging information,
+    ringzoom.exe and ringzoom.scr GUI programs (a double-click opens no
+    console) and ringzoom.com a console one."""
     for name, subsystem in (("ringzoom.exe", "Windows GUI"), ("ringzoom.scr", "Windows GUI"),
                             ("ringzoom.com", "Windows CUI")):
         path = os.path.join(exe_dir, name)
@@ -256,18 +254,6 @@ def check_release_files(exe_dir):
             fail(f"{name} carries its debugging information")
         if f"({subsystem})" not in headers:
             fail(f"{name} is not a {subsystem} program")
-    with zipfile.ZipFile(os.path.join(exe_dir, "ringzoom-windows.zip")) as zipped:
-        names = set(zipped.namelist())
-        if not {"ringzoom.exe", "ringzoom.com", "LICENSE.txt"} <= names:
-            fail(f"the zip holds {sorted(names)}")
-        license_text = zipped.read("LICENSE.txt").decode()
-    if "\n" in license_text.replace("\r\n", ""):
-        fail("LICENSE.txt has lines that do not end in CR LF")
-    for notice in ("the ringzoom developers", "Sun Microsystems", "Rich Felker", "mingw-w64 project"):
-        if notice not in license_text:
-            fail(f"LICENSE.txt does not hold the notice of {notice}")
-    if "third_party" in license_text or "COPYRIGHT.musl" in license_text:
-        fail("LICENSE.txt cites a file of the source tree, which the zip does not have")
 
 
 WINDOWS_OWN_DLLS = {"gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll", "winmm.dll"}
@@ -300,7 +286,7 @@ def main():
     exe = os.path.join(exe_dir, "ringzoom.exe")
     for program in ("ringzoom.exe", "ringzoom.scr"):
         check_resources(os.path.join(exe_dir, program), version)
-    check_release_files(exe_dir)
+    check_program_kinds(exe_dir)
     work = tempfile.mkdtemp(prefix="ringzoom-wine-")
     env = wine_env(work)
     try:
