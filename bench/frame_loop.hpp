@@ -82,16 +82,17 @@ private:
     float phase_ = 0.0f;
 };
 
-// --kernels=NAME (avx512, avx2, sse41 or portable): runs at most that set.
+// --kernels=NAME (avx512, avx2, sse41, portable or scalar): runs at most that set.
 // Returns why it cannot, or an empty string once chosen.
 inline std::string choose_kernels_named(const std::string& name) {
-    for (const KernelChoice c : {KernelChoice::avx512, KernelChoice::avx2, KernelChoice::sse41, KernelChoice::portable}) {
+    for (const KernelChoice c : {KernelChoice::avx512, KernelChoice::avx2, KernelChoice::sse41, KernelChoice::portable,
+                                 KernelChoice::scalar}) {
         if (name != kernel_choice_name(c)) continue;
         if (!kernels_available(c)) return "this processor has no " + name;
         choose_kernels(c);
         return "";
     }
-    return "--kernels=" + name + ": not avx512, avx2, sse41 or portable";
+    return "--kernels=" + name + ": not avx512, avx2, sse41, portable or scalar";
 }
 
 }  // namespace ringzoom::bench

@@ -32,7 +32,7 @@ const Cpu& cpu() {
     return has;
 }
 
-// Whether the choice allows a set of this rank (avx512 1 ... portable 4).
+// Whether the choice allows a set of this rank (avx512 1 ... scalar 5).
 bool allows(KernelChoice set) {
     const KernelChoice now = chosen.load(std::memory_order_relaxed);
     return now == KernelChoice::fastest || static_cast<int>(now) <= static_cast<int>(set);
@@ -46,10 +46,15 @@ RowKernel row_kernel() {
     if (cpu().avx512 && allows(KernelChoice::avx512)) return RowKernel::avx512;
     if (cpu().avx2 && allows(KernelChoice::avx2)) return RowKernel::avx2;
     if (cpu().sse41 && allows(KernelChoice::sse41)) return RowKernel::sse41;
+    [[maybe_unused]] const KernelChoice now = chosen.load(std::memory_order_relaxed);
 #ifdef __wasm_simd128__
-    if (chosen.load(std::memory_order_relaxed) != KernelChoice::portable) return RowKernel::simd128;
+    if (now != KernelChoice::portable && now != KernelChoice::scalar) return RowKernel::simd128;
 #endif
-    return RowKernel::portable;
+#ifdef RINGZOOM_NO_VECTOR_UNIT
+    return RowKernel::scalar;
+#else
+    return now == KernelChoice::scalar ? RowKernel::scalar : RowKernel::portable;
+#endif
 }
 
 bool kernels_available(KernelChoice choice) {
@@ -67,6 +72,7 @@ const char* kernels_in_use() {
     case RowKernel::avx2: return "avx2";
     case RowKernel::sse41: return "sse41";
     case RowKernel::simd128: return "simd128";
+    case RowKernel::scalar: return "scalar";
     case RowKernel::portable: break;
     }
     return "portable";
@@ -79,6 +85,7 @@ const char* kernel_choice_name(KernelChoice choice) {
     case KernelChoice::avx2: return "avx2";
     case KernelChoice::sse41: return "sse41";
     case KernelChoice::portable: return "portable";
+    case KernelChoice::scalar: return "scalar";
     }
     return "?";
 }

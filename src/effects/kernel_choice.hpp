@@ -1,10 +1,12 @@
 // Which hand-written vector kernels the production kernels use: the fastest
 // the processor has (AVX-512, AVX2 or SSE4.1 on x86-64), or at most a given
 // set (for tests and benchmarks), or only the portable C++ loops, which
-// every other machine runs. The WebAssembly build has kernels of its own
-// (WebAssembly SIMD), used unless the portable loops are chosen. Tests check
-// every set the machine has against the reference, the WebAssembly ones
-// under Node.
+// every other machine with a vector unit runs. The WebAssembly build has
+// kernels of its own (WebAssembly SIMD), used unless the portable loops are
+// chosen. A machine with no vector unit (a 386 or 486 with its 387: the DOS
+// program) runs the scalar kernels, 32-bit integer loops a word or a pixel
+// at a time; any build can be asked for them. Tests check every set the
+// machine has against the reference, the WebAssembly ones under Node.
 #pragma once
 
 // Where the hand-written x86 kernels can be built (GCC or clang on x86-64);
@@ -14,27 +16,40 @@
 #include <immintrin.h>
 #endif
 
+// A build for a processor with no vector unit: the scalar kernels are its
+// own (GCC's vectors would become loops of single lanes there).
+#if !defined(__SSE2__) && !defined(__ARM_NEON) && !defined(__wasm_simd128__) && !defined(__ALTIVEC__)
+#define RINGZOOM_NO_VECTOR_UNIT 1
+#endif
+
+// There, on a 386 (the DOS program, and its objects hosted on Linux/i386),
+// the scalar kernels' inner loops are written in its own instructions:
+// GCC's take a third more of them, keeping loop values in memory.
+#if defined(RINGZOOM_NO_VECTOR_UNIT) && defined(__i386__) && defined(__GNUC__) && !defined(__PIC__)
+#define RINGZOOM_I386_LOOPS 1
+#endif
+
 namespace ringzoom {
 
 // From the most to the least: each allows the sets after it.
-enum class KernelChoice { fastest, avx512, avx2, sse41, portable };
+enum class KernelChoice { fastest, avx512, avx2, sse41, portable, scalar };
 
 void choose_kernels(KernelChoice choice);
 
 // The kernels an effect uses for a whole frame, chosen once for it, at its
 // start: the best the processor has and the choice allows, in this one
 // order, avx512 > avx2 > sse41 (the rotozoomer's gather only) > simd128
-// (WebAssembly) > portable. The effects' own loops that the compiler
-// vectorises run as AVX2 code with the avx2 and avx512 kernels
+// (WebAssembly) > portable > scalar. The effects' own loops that the
+// compiler vectorises run as AVX2 code with the avx2 and avx512 kernels
 // (avx2_loops), as the baseline's otherwise.
-enum class RowKernel { portable, sse41, avx2, avx512, simd128 };
+enum class RowKernel { portable, sse41, avx2, avx512, simd128, scalar };
 RowKernel row_kernel();
 inline bool avx2_loops(RowKernel kernel) { return kernel == RowKernel::avx2 || kernel == RowKernel::avx512; }
 
 // Whether the processor has what a set needs (fastest and portable: yes).
 bool kernels_available(KernelChoice choice);
-// The kernels in use now, by name: "avx512", "avx2", "sse41", "simd128" or
-// "portable", as --kernels= names them.
+// The kernels in use now, by name: "avx512", "avx2", "sse41", "simd128",
+// "portable" or "scalar", as --kernels= names them.
 const char* kernels_in_use();
 const char* kernel_choice_name(KernelChoice choice);
 

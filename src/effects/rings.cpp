@@ -25,24 +25,22 @@ namespace ringzoom {
 namespace {
 
 // One family's table: value(dx, dy) for |dx| <= max_dx (mirrored, so a row
-// reads forward) and 0 <= |dy| <= max_dy, as the float nearest the formula's
-// double. Its memory comes from the program's heap; where that has too
-// little, the table stays empty and covers nothing, so the ring field takes
-// the direct formula (the same pixels, only slower).
+// reads forward) and 0 <= |dy| <= max_dy, made by `value_of` from the
+// distance's double. Its memory comes from the program's heap; where that
+// has too little, the table stays empty and covers nothing, so the ring
+// field takes the direct formula (the same pixels, only slower).
+template <typename Value>
 class DistanceTable {
 public:
-    DistanceTable(int max_dx, int max_dy, bool of_sine)
-        : values_(new (std::nothrow) float[static_cast<std::size_t>(2 * max_dx + 1) * (max_dy + 1)]),
+    DistanceTable(int max_dx, int max_dy, Value (*value_of)(double distance))
+        : values_(new (std::nothrow) Value[static_cast<std::size_t>(2 * max_dx + 1) * (max_dy + 1)]),
           max_dx_(values_ ? max_dx : -1), max_dy_(values_ ? max_dy : -1), stride_(2 * max_dx + 1) {
         if (!values_) return;
         for (int dy = 0; dy <= max_dy; ++dy) {
-            float* row = &values_[static_cast<std::size_t>(dy) * stride_ + max_dx];
+            Value* row = &values_[static_cast<std::size_t>(dy) * stride_ + max_dx];
             for (int dx = 0; dx <= max_dx; ++dx) {
                 const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-                // The sine is kept as 128 * s, so 128 + 128 * s * q takes
-                // one product and one sum.
-                const double value = of_sine ? 128.0 * sine(PI * d / 180.0) : cosine(PI * d / 180.0);
-                row[dx] = row[-dx] = static_cast<float>(value);
+                row[dx] = row[-dx] = value_of(d);
             }
         }
     }
@@ -54,23 +52,30 @@ public:
         return dx_low >= -max_dx_ && dx_high <= max_dx_ && dy_low >= -max_dy_ && dy_high <= max_dy_;
     }
     // The row for `dy`, positioned so that [dx] is the entry for dx.
-    const float* row(int dy) const {
+    const Value* row(int dy) const {
         return &values_[static_cast<std::size_t>(std::abs(dy)) * stride_ + max_dx_];
     }
 
 private:
-    float* values_;  // null when the heap had too little
+    Value* values_;  // null when the heap had too little
     int max_dx_, max_dy_, stride_;
 };
 
 // The motion path keeps dx1 in -19..340, dy1 in -19..220 (first family) and
 // dx2 in -220..219, dy2 in -145..144 (second family).
-const DistanceTable& sine_table() {
-    static const DistanceTable table(360, 240, true);
+constexpr int SINE_DX = 360, SINE_DY = 240, COSINE_DX = 240, COSINE_DY = 160;
+
+// The sine is kept as 128 * s, so 128 + 128 * s * q takes one product and
+// one sum.
+float sine_value(double d) { return static_cast<float>(128.0 * sine(PI * d / 180.0)); }
+float cosine_value(double d) { return static_cast<float>(cosine(PI * d / 180.0)); }
+
+const DistanceTable<float>& sine_table() {
+    static const DistanceTable<float> table(SINE_DX, SINE_DY, sine_value);
     return table;
 }
-const DistanceTable& cosine_table() {
-    static const DistanceTable table(240, 160, false);
+const DistanceTable<float>& cosine_table() {
+    static const DistanceTable<float> table(COSINE_DX, COSINE_DY, cosine_value);
     return table;
 }
 
@@ -299,9 +304,129 @@ void redo_untrusted(std::uint8_t* out, const float* s128_row, const float* q_row
     }
 }
 
+// ---- The scalar kernel: integer tables, one 32-bit product a pixel --------
+// For machines with no vector unit (a 386 or 486 with its 387), where a
+// float product rounded to single precision costs several x87 instructions
+// and memory round trips, and an integer one a single IMUL. The tables hold
+// S = nearest(s 2^30) and Q = nearest(q 2^30) (|S|, |Q| <= 2^30), so that
+// S Q = 128 s q in units of 2^-53, within 0.5 |Q| + 0.5 |S| + 0.25 <= 2^30
+// + 0.25 units: 2^-23 of a pixel. Its high word H = floor(S Q / 2^32) counts
+// units u = 2^-21 and is within (-1.25 u, +0.25 u] of 128 s q. Where
+// H's fraction (its low 21 bits) is 1 to 2^21 - 2, the exact 128 + 128 s q
+// lies at least 0.75 u (3.6e-7) inside the same integer interval, far more
+// than the double formula's own error (about 1e-13), whose truncation is
+// then floor(H / 2^21) + 128. The fractions 2^21 - 1 and 0, about one pixel
+// in a million, take the direct formula.
+constexpr int FIXED_ONE_BITS = 30;
+constexpr std::uint32_t FIXED_FRACTION_MASK = (1u << 21) - 1;
+constexpr double FIXED_MAGIC = 0x1.8p52;  // (t + it) - it rounds t to an integer, |t| < 2^51
+
+std::int32_t fixed_of(double value) {  // nearest(value 2^30), for |value| <= 1
+    const double scaled = value * (1 << FIXED_ONE_BITS);
+    return static_cast<std::int32_t>((scaled + FIXED_MAGIC) - FIXED_MAGIC);
+}
+std::int32_t fixed_sine_value(double d) { return fixed_of(sine(PI * d / 180.0)); }
+std::int32_t fixed_cosine_value(double d) { return fixed_of(cosine(PI * d / 180.0)); }
+
+const DistanceTable<std::int32_t>& fixed_sine_table() {
+    static const DistanceTable<std::int32_t> table(SINE_DX, SINE_DY, fixed_sine_value);
+    return table;
+}
+const DistanceTable<std::int32_t>& fixed_cosine_table() {
+    static const DistanceTable<std::int32_t> table(COSINE_DX, COSINE_DY, fixed_cosine_value);
+    return table;
+}
+
+// The high word of S Q plus 128 pixels and one unit, as unsigned bits: the
+// pixel is its bits 21 to 28 wherever H's fraction can be trusted (the unit
+// added carries only from 2^21 - 1, which is redone).
+inline std::uint32_t biased_high(std::int32_t s, std::int32_t q) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::int64_t{s} * q) >> 32) + (128u << 21) + 1;
+}
+// Whether H's fraction is 2^21 - 1 or 0: the biased one's is 0 or 1.
+inline bool near_integer(std::uint32_t biased) { return (biased & (FIXED_FRACTION_MASK - 1)) == 0; }
+
+// One pixel; a pixel too near an integer sets `near` (a branch seldom taken).
+inline void ring_pixel_scalar(std::uint8_t* out, const std::int32_t* s_row, const std::int32_t* q_row, int c,
+                              bool& near) {
+    const std::uint32_t biased = biased_high(s_row[c], q_row[c]);
+    out[c] = static_cast<std::uint8_t>(biased >> 21);
+    if (__builtin_expect(near_integer(biased), 0)) near = true;
+}
+
+// One row; returns whether a pixel of it is too near an integer to trust.
+// On a 386 four pixels a step, eight instructions each, and the first near
+// pixel ends the loop: the row is then made again here (about one row in
+// ten frames).
+bool ring_row_scalar(std::uint8_t* __restrict out, const std::int32_t* __restrict s_row,
+                     const std::int32_t* __restrict q_row) {
+#ifdef RINGZOOM_I386_LOOPS
+    static_assert(SCREEN_WIDTH % 4 == 0);
+    int i = -SCREEN_WIDTH;  // up to 0, the rows addressed from their ends
+#define RINGZOOM_RING_PIXEL(K)                                        \
+    "movl " #K "*4(%[s],%[i],4), %%eax\n\t"                         \
+    "imull " #K "*4(%[q],%[i],4)\n\t"                               \
+    "addl %[bias], %%edx\n\t"                                        \
+    "movl %%edx, %%eax\n\t"                                          \
+    "shrl $21, %%eax\n\t"                                            \
+    "movb %%al, " #K "(%[out],%[i])\n\t"                            \
+    "testl %[near_bits], %%edx\n\t"                                  \
+    "jz 2f\n\t"
+    asm volatile("1:\n\t" RINGZOOM_RING_PIXEL(0) RINGZOOM_RING_PIXEL(1) RINGZOOM_RING_PIXEL(2)
+                     RINGZOOM_RING_PIXEL(3)
+                 "addl $4, %[i]\n\t"
+                 "jnz 1b\n\t"
+                 "2:"
+                 : [i] "+r"(i)
+                 : [s] "r"(s_row + SCREEN_WIDTH), [q] "r"(q_row + SCREEN_WIDTH), [out] "r"(out + SCREEN_WIDTH),
+                   [bias] "i"((128u << 21) + 1), [near_bits] "i"(FIXED_FRACTION_MASK - 1)
+                 : "eax", "edx", "memory", "cc");
+#undef RINGZOOM_RING_PIXEL
+    if (i == 0) return false;
+#endif
+    bool near = false;
+    for (int c = 0; c < SCREEN_WIDTH; c += 2) {
+        ring_pixel_scalar(out, s_row, q_row, c, near);
+        ring_pixel_scalar(out, s_row, q_row, c + 1, near);
+    }
+    return near;
+}
+
+void redo_untrusted_scalar(std::uint8_t* out, const std::int32_t* s_row, const std::int32_t* q_row, RowStart at) {
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        if (!near_integer(biased_high(s_row[c], q_row[c]))) continue;
+        const std::int64_t dx1 = at.dx1_at_0 - c, dx2 = at.dx2_at_0 + c;
+        out[c] = ring_pixel(dx1 * dx1 + std::int64_t{at.dy1} * at.dy1, dx2 * dx2 + std::int64_t{at.dy2} * at.dy2);
+    }
+}
+
+// Whether both tables cover a frame whose rows start so (and have memory).
+template <typename Value>
+bool tables_cover(const DistanceTable<Value>& sines, const DistanceTable<Value>& cosines, RowStart at) {
+    return sines.covers(at.dx1_at_0 - (SCREEN_WIDTH - 1), at.dx1_at_0, at.dy1 - (SCREEN_HEIGHT - 1), at.dy1) &&
+           cosines.covers(at.dx2_at_0, at.dx2_at_0 + SCREEN_WIDTH - 1, at.dy2, at.dy2 + SCREEN_HEIGHT - 1);
+}
+
+void render_rings_scalar(Frame& out, RowStart at) {
+    const DistanceTable<std::int32_t>& sines = fixed_sine_table();
+    const DistanceTable<std::int32_t>& cosines = fixed_cosine_table();
+    for (int r = 0; r < SCREEN_HEIGHT; ++r) {
+        const std::int32_t* s_row = sines.row(at.dy1 - r) - at.dx1_at_0;  // read forward, as below
+        const std::int32_t* q_row = cosines.row(at.dy2 + r) + at.dx2_at_0;
+        std::uint8_t* row = &out[r * SCREEN_WIDTH];
+        if (ring_row_scalar(row, s_row, q_row))
+            redo_untrusted_scalar(row, s_row, q_row, RowStart{at.dx1_at_0, at.dy1 - r, at.dx2_at_0, at.dy2 + r});
+    }
+}
+
 }  // namespace
 
 void prepare_ring_tables() {
+    if (row_kernel() == RowKernel::scalar) {
+        fixed_sine_table();
+        fixed_cosine_table();
+        return;
+    }
     sine_table();
     cosine_table();
 }
@@ -309,25 +434,28 @@ void prepare_ring_tables() {
 void render_rings(Frame& out, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     // Column c has k = c - 160: dx1 = x1 + 160 - c, dx2 = (x2 - x1) - 160 + c;
     // row r has j = r - 100: dy1 = y1 + 100 - r, dy2 = (y2 - y1) - 100 + r.
-    const int dx1_at_0 = x1 + 160, dx2_at_0 = (x2 - x1) - 160;
-    const int dy1_at_0 = y1 + 100, dy2_at_0 = (y2 - y1) - 100;
-    const DistanceTable& sines = sine_table();
-    const DistanceTable& cosines = cosine_table();
-    if (!sines.covers(dx1_at_0 - (SCREEN_WIDTH - 1), dx1_at_0, dy1_at_0 - (SCREEN_HEIGHT - 1), dy1_at_0) ||
-        !cosines.covers(dx2_at_0, dx2_at_0 + SCREEN_WIDTH - 1, dy2_at_0, dy2_at_0 + SCREEN_HEIGHT - 1)) {
+    const RowStart at{x1 + 160, y1 + 100, (x2 - x1) - 160, (y2 - y1) - 100};
+    const RowKernel kernel = row_kernel();
+    if (kernel == RowKernel::scalar) {
+        if (tables_cover(fixed_sine_table(), fixed_cosine_table(), at)) render_rings_scalar(out, at);
+        else render_rings_reference(out, x1, y1, x2, y2);
+        return;
+    }
+    const DistanceTable<float>& sines = sine_table();
+    const DistanceTable<float>& cosines = cosine_table();
+    if (!tables_cover(sines, cosines, at)) {
         render_rings_reference(out, x1, y1, x2, y2);
         return;
     }
-    const RowKernel kernel = row_kernel();
     Untrusted untrusted;
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         // The sine table is symmetric in dx, so dx1 = dx1_at_0 - c reads as
         // -dx1_at_0 + c: forward, like the cosine row.
-        const float* s_row = sines.row(dy1_at_0 - r) - dx1_at_0;
-        const float* q_row = cosines.row(dy2_at_0 + r) + dx2_at_0;
+        const float* s_row = sines.row(at.dy1 - r) - at.dx1_at_0;
+        const float* q_row = cosines.row(at.dy2 + r) + at.dx2_at_0;
         std::uint8_t* row = &out[r * SCREEN_WIDTH];
         if (ring_row(kernel, row, s_row, q_row, untrusted))
-            redo_untrusted(row, s_row, q_row, RowStart{dx1_at_0, dy1_at_0 - r, dx2_at_0, dy2_at_0 + r}, untrusted);
+            redo_untrusted(row, s_row, q_row, RowStart{at.dx1_at_0, at.dy1 - r, at.dx2_at_0, at.dy2 + r}, untrusted);
     }
 }
 

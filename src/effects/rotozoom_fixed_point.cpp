@@ -30,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #ifdef __wasm_simd128__
 #include <wasm_simd128.h>
 #endif
@@ -75,6 +76,7 @@ struct Columns {
     alignas(32) std::uint16_t whole[SCREEN_WIDTH];
     alignas(32) std::uint16_t fraction[SCREEN_WIDTH];
     alignas(32) std::int16_t carry_key[SCREEN_WIDTH];
+    alignas(32) std::uint32_t value[SCREEN_WIDTH];  // whole << 16 | fraction, for the scalar rows
 };
 
 // One axis' row term (see row_term).
@@ -113,6 +115,7 @@ RINGZOOM_LOOP_BODY void fill_columns_body(Columns& columns, double step, int per
     alignas(32) std::int32_t value[SCREEN_WIDTH];
     reduced_terms(step, 160, 0, period, SCREEN_WIDTH, value);
     for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        columns.value[c] = static_cast<std::uint32_t>(value[c]);
         columns.whole[c] = static_cast<std::uint16_t>(value[c] >> 16);
         columns.fraction[c] = static_cast<std::uint16_t>(value[c]);
         columns.carry_key[c] = static_cast<std::int16_t>((value[c] & 0xFFFF) ^ 0x7FFF);
@@ -238,6 +241,16 @@ inline int block_side(Span span, int c0) {
     return 2;
 }
 
+inline bool in_span(Span span, int c) { return c >= span.begin && c < span.end; }
+
+// The first column after c where an axis' row whole part changes (or 320).
+inline int next_change(Span nu, Span nv, int c) {
+    int next = SCREEN_WIDTH;
+    for (const int edge : {nu.begin, nu.end, nv.begin, nv.end})
+        if (edge > c && edge < next) next = edge;
+    return next;
+}
+
 // 0, 1, ..., 319.
 constexpr auto COLUMN_INDEX = [] {
     std::array<std::int16_t, SCREEN_WIDTH> index{};
@@ -303,6 +316,83 @@ struct OffsetSink {
 void row_offsets(const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv, Span nu, Span nv,
                  std::uint16_t* __restrict offset) {
     row_blocks(cu, cv, ru, rv, nu, nv, OffsetSink{offset});
+}
+
+// The scalar rows (machines with no vector unit): a pixel's two sums as
+// 32-bit words, whole << 16 | fraction, of a column term and the row term
+// (plus one source pixel inside a negative span): each is under twice its
+// tile, so a table wraps it, and the source byte is read at once.
+// x modulo 320 for x up to 640, and (y modulo 200) * 320 for y up to 400.
+constexpr auto COLUMN_WRAP = [] {
+    std::array<std::uint16_t, 2 * SCREEN_WIDTH + 1> wrap{};
+    for (int x = 0; x <= 2 * SCREEN_WIDTH; ++x) wrap[x] = static_cast<std::uint16_t>(x % SCREEN_WIDTH);
+    return wrap;
+}();
+constexpr auto ROW_START = [] {
+    std::array<std::uint16_t, 2 * SCREEN_HEIGHT + 1> start{};
+    for (int y = 0; y <= 2 * SCREEN_HEIGHT; ++y) start[y] = static_cast<std::uint16_t>(y % SCREEN_HEIGHT * SCREEN_WIDTH);
+    return start;
+}();
+
+// What the scalar rows of a frame read: the two axes' column terms side by
+// side, and each wrapped source row's address.
+struct ScalarFrame {
+    std::uint32_t uv[SCREEN_WIDTH][2];
+    const std::uint8_t* row_address[2 * SCREEN_HEIGHT + 1];
+    ScalarFrame(const std::uint8_t* src, const Columns& cu, const Columns& cv) {
+        for (int c = 0; c < SCREEN_WIDTH; ++c) {
+            uv[c][0] = cu.value[c];
+            uv[c][1] = cv.value[c];
+        }
+        for (int y = 0; y <= 2 * SCREEN_HEIGHT; ++y) row_address[y] = src + ROW_START[y];
+    }
+};
+
+// The columns [begin, end) of a row whose terms there are u and v. On a 386
+// two pixels a step, twelve instructions each (its registers hold the loop,
+// the two sums and the addresses; the row terms stay in memory).
+inline void scalar_run(const ScalarFrame& frame, int begin, int end, std::uint32_t u, std::uint32_t v,
+                       std::uint8_t* out) {
+    const auto pixel = [&](int c) {
+        out[c] = frame.row_address[(frame.uv[c][1] + v) >> 16][COLUMN_WRAP[(frame.uv[c][0] + u) >> 16]];
+    };
+#ifdef RINGZOOM_I386_LOOPS
+    if ((end - begin) & 1) pixel(begin++);
+    if (begin >= end) return;
+    int i = begin - end;  // from -count up to 0, the arrays addressed from the run's end
+#define RINGZOOM_ROTOZOOM_PIXEL(K)                      \
+    "movl " #K "*8(%[uv],%[i],8), %%eax\n\t"          \
+    "addl %[u], %%eax\n\t"                             \
+    "shrl $16, %%eax\n\t"                              \
+    "movzwl %c[wrap](,%%eax,2), %%eax\n\t"             \
+    "movl " #K "*8+4(%[uv],%[i],8), %%edx\n\t"        \
+    "addl %[v], %%edx\n\t"                             \
+    "shrl $16, %%edx\n\t"                              \
+    "movl (%[rows],%%edx,4), %%edx\n\t"                \
+    "movb (%%edx,%%eax), %%al\n\t"                     \
+    "movb %%al, " #K "(%[out],%[i])\n\t"
+    asm volatile("1:\n\t" RINGZOOM_ROTOZOOM_PIXEL(0) RINGZOOM_ROTOZOOM_PIXEL(1)
+                 "addl $2, %[i]\n\t"
+                 "jnz 1b"
+                 : [i] "+r"(i)
+                 : [uv] "r"(frame.uv + end), [out] "r"(out + end), [rows] "r"(frame.row_address), [u] "m"(u),
+                   [v] "m"(v), [wrap] "i"(COLUMN_WRAP.data())
+                 : "eax", "edx", "memory", "cc");
+#undef RINGZOOM_ROTOZOOM_PIXEL
+#else
+    for (int c = begin; c < end; ++c) pixel(c);
+#endif
+}
+
+// One row, cut into the runs where each axis' row term is the same.
+void rotozoom_row_scalar(const ScalarFrame& frame, std::uint32_t ru, std::uint32_t rv, Span nu, Span nv,
+                         std::uint8_t* out) {
+    int c = 0;
+    while (c < SCREEN_WIDTH) {
+        const int run_end = next_change(nu, nv, c);
+        scalar_run(frame, c, run_end, ru + (in_span(nu, c) ? ONE : 0), rv + (in_span(nv, c) ? ONE : 0), out);
+        c = run_end;
+    }
 }
 
 #ifdef RINGZOOM_X86_KERNELS
@@ -417,16 +507,6 @@ template <int PERIOD>
     const Lanes8 offset = wasm_i16x8_add(wasm_i16x8_mul(sy, wasm_i16x8_splat(SCREEN_WIDTH)), sx);
     wasm_v128_store(address + c0, wasm_i32x4_add(wasm_u32x4_extend_low_u16x8(offset), base));
     wasm_v128_store(address + c0 + 4, wasm_i32x4_add(wasm_u32x4_extend_high_u16x8(offset), base));
-}
-
-inline bool in_span(Span span, int c) { return c >= span.begin && c < span.end; }
-
-// The first column after c where an axis' row whole part changes (or 320).
-inline int next_change(Span nu, Span nv, int c) {
-    int next = SCREEN_WIDTH;
-    for (const int edge : {nu.begin, nu.end, nv.begin, nv.end})
-        if (edge > c && edge < next) next = edge;
-    return next;
 }
 
 [[gnu::noinline]] void row_addresses_wasm(const std::uint8_t* src, const Columns& cu, const Columns& cv,
@@ -552,6 +632,16 @@ void find_near_columns(const Columns& cu, const Columns& cv, const RowTerm& ru_t
     }
 }
 
+// The same a column at a time (the scalar kernel).
+void find_near_columns_scalar(const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv,
+                              NearPixels& near) {
+    for (int c = 0; c < SCREEN_WIDTH; ++c) {
+        const auto key_u = static_cast<std::uint16_t>(cu.fraction[c] + ru.fraction);
+        const auto key_v = static_cast<std::uint16_t>(cv.fraction[c] + rv.fraction);
+        if (key_u <= NEAR_KEY || key_v <= NEAR_KEY) near.add(c);
+    }
+}
+
 #ifdef RINGZOOM_X86_KERNELS
 // The same with AVX2, the lanes from a byte mask (two bits a lane).
 __attribute__((target("avx2"))) void find_near_columns_avx2(const Columns& cu, const Columns& cv,
@@ -614,6 +704,7 @@ void find_near([[maybe_unused]] RowKernel kernel, const Columns& cu, const Colum
 #ifdef __wasm_simd128__
     if (kernel == RowKernel::simd128) return find_near_columns_wasm(cu, cv, ru, rv, near);
 #endif
+    if (kernel == RowKernel::scalar) return find_near_columns_scalar(cu, cv, ru, rv, near);
     find_near_columns(cu, cv, ru, rv, near);
 }
 
@@ -666,12 +757,19 @@ bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale
     const RowTerms rows_u = row_terms(kernel, a, -b, 160, SCREEN_WIDTH),
                    rows_v = row_terms(kernel, b, a, 100, SCREEN_HEIGHT);
     const FractionSet fractions_u(cu), fractions_v(cv);
+    std::optional<ScalarFrame> scalar;
+    if (kernel == RowKernel::scalar) scalar.emplace(src.data(), cu, cv);
     NearPixels near;
     for (int r = 0; r < SCREEN_HEIGHT; ++r) {
         const RowTerm ru = row_term<SCREEN_WIDTH>(rows_u.reduced[r]), rv = row_term<SCREEN_HEIGHT>(rows_v.reduced[r]);
         const Span nu{rows_u.begin[r], rows_u.end[r]}, nv{rows_v.begin[r], rows_v.end[r]};
         std::uint8_t* out = &dst[r * SCREEN_WIDTH];
-        rotozoom_row(kernel, src.data(), cu, cv, ru, rv, nu, nv, out);
+        if (scalar) {
+            rotozoom_row_scalar(*scalar, static_cast<std::uint32_t>(rows_u.reduced[r]),
+                                static_cast<std::uint32_t>(rows_v.reduced[r]), nu, nv, out);
+        } else {
+            rotozoom_row(kernel, src.data(), cu, cv, ru, rv, nu, nv, out);
+        }
         if (!fractions_u.any_near(ru.fraction) && !fractions_v.any_near(rv.fraction)) continue;
         near.row = r;
         find_near(kernel, cu, cv, ru, rv, near);

@@ -1,9 +1,10 @@
 // The production kernels against the direct formulas, byte for byte: along
 // the motion path, after a long run, and over seeded random inputs across the
 // whole parameter space (odd, huge and non-finite ones included). Each case
-// runs with each set of hand-written vector kernels this processor has and
-// with the portable loops that other machines use. Built as WebAssembly and
-// run under Node, "fastest" is the WebAssembly SIMD kernels.
+// runs with each set of hand-written vector kernels this processor has, with
+// the portable loops that other machines use and with the scalar ones of
+// machines with no vector unit (the DOS program's). Built as WebAssembly
+// and run under Node, "fastest" is the WebAssembly SIMD kernels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +34,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Choice, Kernels,
                          ::testing::Values(KernelChoice::fastest, KernelChoice::avx512, KernelChoice::avx2,
-                                           KernelChoice::sse41, KernelChoice::portable),
+                                           KernelChoice::sse41, KernelChoice::portable, KernelChoice::scalar),
                          [](const auto& info) { return std::string(kernel_choice_name(info.param)); });
 
 void expect_rotozoom_exact(const Frame& src, const std::vector<std::pair<float, float>>& inputs) {
@@ -140,7 +141,9 @@ TEST_P(Kernels, RotozoomWhereFixedPointIsTight) {
 // input in fifty here, NEAR_FRACTION 1 most of them (2 does not build: the
 // AVX-512 kernel masks it off). NEAR_UNITS 2 was never wrong over 230,000
 // inputs (zooms of 4 to 6.3 among them, where a float's rounding is
-// largest): 3 is what the bound of the kernel's comments needs.
+// largest): 3 is what the bound of the kernel's comments needs. The scalar
+// ring field redoes the two fractions of its high word next to an integer
+// (2^21 - 1 and 0): leaving out either one fails these cases.
 TEST_P(Kernels, RotozoomMarginsSweptOverZoomsBelowSix) {
     std::mt19937 random(20261225);
     Frame src;

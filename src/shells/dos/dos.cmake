@@ -10,7 +10,7 @@ find_program(NASM nasm REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(dos_dir ${PROJECT_SOURCE_DIR}/src/shells/dos)
-add_compile_options(-march=i486 -mfpmath=387 -fexcess-precision=fast -ffloat-store -fno-math-errno
+add_compile_options(-march=i386 -mtune=generic -mfpmath=387 -fexcess-precision=fast -ffloat-store -fno-math-errno
   -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions> $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
   $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
@@ -81,4 +81,8 @@ if(RINGZOOM_DOS_TESTS)
     $<TARGET_OBJECTS:dos_core> $<TARGET_OBJECTS:dos_trig>)
   target_compile_definitions(ringzoom-frame-hashes-x87 PRIVATE RINGZOOM_X87_CONTROL_WORD=0x027F)
   target_link_options(ringzoom-frame-hashes-x87 PRIVATE -m32 -no-pie)
+  # The same objects' frame loop, for an instruction count (bench/dos_profile.sh).
+  add_executable(ringzoom-dos-profile ${PROJECT_SOURCE_DIR}/bench/dos_frame_profile.cpp
+    $<TARGET_OBJECTS:dos_core> $<TARGET_OBJECTS:dos_trig>)
+  target_link_options(ringzoom-dos-profile PRIVATE -m32 -no-pie)
 endif()

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Frame fast, slow, src;
     // Every set of kernels (those the processor lacks fall back to the next).
     constexpr KernelChoice EVERY_SET[] = {KernelChoice::avx512, KernelChoice::avx2, KernelChoice::sse41,
-                                     KernelChoice::portable};
+                                     KernelChoice::portable, KernelChoice::scalar};
     render_rings_reference(slow, centres[0], centres[1], centres[2], centres[3]);
     for (KernelChoice choice : EVERY_SET) {
         choose_kernels(choice);
