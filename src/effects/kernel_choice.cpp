@@ -32,30 +32,30 @@ const Cpu& cpu() {
     return has;
 }
 
+#ifndef RINGZOOM_NO_VECTOR_UNIT
 // Whether the choice allows a set of this rank (avx512 1 ... scalar 5).
 bool allows(KernelChoice set) {
     const KernelChoice now = chosen.load(std::memory_order_relaxed);
     return now == KernelChoice::fastest || static_cast<int>(now) <= static_cast<int>(set);
 }
+#endif
 
 }  // namespace
 
 void choose_kernels(KernelChoice choice) { chosen.store(choice, std::memory_order_relaxed); }
 
+#ifndef RINGZOOM_NO_VECTOR_UNIT
 RowKernel row_kernel() {
     if (cpu().avx512 && allows(KernelChoice::avx512)) return RowKernel::avx512;
     if (cpu().avx2 && allows(KernelChoice::avx2)) return RowKernel::avx2;
     if (cpu().sse41 && allows(KernelChoice::sse41)) return RowKernel::sse41;
-    [[maybe_unused]] const KernelChoice now = chosen.load(std::memory_order_relaxed);
+    const KernelChoice now = chosen.load(std::memory_order_relaxed);
 #ifdef __wasm_simd128__
     if (now != KernelChoice::portable && now != KernelChoice::scalar) return RowKernel::simd128;
 #endif
-#ifdef RINGZOOM_NO_VECTOR_UNIT
-    return RowKernel::scalar;
-#else
     return now == KernelChoice::scalar ? RowKernel::scalar : RowKernel::portable;
-#endif
 }
+#endif
 
 bool kernels_available(KernelChoice choice) {
     switch (choice) {

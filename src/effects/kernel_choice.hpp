@@ -43,7 +43,12 @@ void choose_kernels(KernelChoice choice);
 // compiler vectorises run as AVX2 code with the avx2 and avx512 kernels
 // (avx2_loops), as the baseline's otherwise.
 enum class RowKernel { portable, sse41, avx2, avx512, simd128, scalar };
+#ifdef RINGZOOM_NO_VECTOR_UNIT
+// Known when compiled: the other kernels' code is left out of such a build.
+inline RowKernel row_kernel() { return RowKernel::scalar; }
+#else
 RowKernel row_kernel();
+#endif
 inline bool avx2_loops(RowKernel kernel) { return kernel == RowKernel::avx2 || kernel == RowKernel::avx512; }
 
 // Whether the processor has what a set needs (fastest and portable: yes).

@@ -10,7 +10,9 @@ find_program(NASM nasm REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(dos_dir ${PROJECT_SOURCE_DIR}/src/shells/dos)
-add_compile_options(-march=i386 -mtune=generic -mfpmath=387 -fexcess-precision=fast -ffloat-store -fno-math-errno
+# Each function and object in a section of its own, so the link keeps only
+# what the program reaches.
+add_compile_options(-ffunction-sections -fdata-sections -march=i386 -mtune=generic -mfpmath=387 -fexcess-precision=fast -ffloat-store -fno-math-errno
   -fno-pic -fno-pie -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions> $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
   $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
@@ -40,7 +42,7 @@ function(dos_executable name source)
     $<TARGET_OBJECTS:dos_trig>)
   set(work ${CMAKE_BINARY_DIR}/${name})
   set(link ${CMAKE_CXX_COMPILER} -m32 -nostdlib -static -no-pie -Wl,--no-dynamic-linker -Wl,-T,${dos_dir}/image.ld
-    -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
+    -Wl,--build-id=none -Wl,--no-warn-rwx-segments -Wl,--gc-sections)
   # Linked at two bases 16 MB apart: where they differ are the addresses the
   # stub relocates.
   add_custom_command(OUTPUT ${work}/image.bin
