@@ -86,7 +86,7 @@ XMS_WANT_KB     equ 2048
 IDT_VECTORS     equ 0x78    ; CPU exceptions 00h-1Fh ... the slave PIC's 70h-77h
 SLAVE_VECTOR    equ 0x70
 NMI_OFF         equ 0x8D    ; port 70h: NMI masked, CMOS index 0Dh
-NMI_ON          equ 0x0D
+NMI_ON          equ 0x0D    ; NMI enabled, as a BIOS leaves it (see nmi_on)
 
 A20_NONE        equ 0       ; how A20 was enabled (so it can be put back)
 A20_XMS         equ 1
@@ -135,22 +135,23 @@ endstruc
 
 ; In real mode (never before the CPU is known to be a 386 in real mode):
 ; DS, SS, FS and GS on this segment (none keeps a protected-mode
-; descriptor), SP at the top of our stack, the real-mode interrupt table,
-; NMI unmasked again (interrupts as the caller has them).
+; descriptor), ESP at the top of our stack with its upper half clear, the
+; real-mode interrupt table, NMI as it was found (interrupts as the caller
+; has them).
 %macro own_segments 0
     mov ax, cs
     mov ds, ax
     mov ss, ax
-    mov sp, rm_stack_top
+    mov esp, rm_stack_top       ; all of ESP: real-mode code may address by it
     mov fs, ax
     mov gs, ax
     lidt [rm_idtr]
-    mov al, NMI_ON
+    mov al, [nmi_on]
     out 0x70, al
 %endmacro
 
 ; Entering protected mode: the flat data selector everywhere, the stack %1,
-; the protected-mode IDT, NMI unmasked again.
+; the protected-mode IDT, NMI as it was found.
 %macro flat_segments 1
     mov ax, DATA32_SEL
     mov ds, ax
@@ -160,7 +161,7 @@ endstruc
     mov ss, ax
     mov esp, %1
     lidt [ebp + pm_idtr]
-    mov al, NMI_ON
+    mov al, [ebp + nmi_on]
     out 0x70, al
 %endmacro
 
@@ -170,6 +171,10 @@ endstruc
     jmp pm_to_rm
 %endmacro
 
+; The transfer buffer takes the image's place once the image is copied: DOS
+; need give more than the load image only when the image is smaller.
+EXTRA_PARAGRAPHS equ ((TRANSFER_BYTES - (load_end - image_file)) > 0) * ((TRANSFER_BYTES - (load_end - image_file) + 15) / 16)
+
 ; ---------------------------------------------------------------- MZ header
 section header start=0 vstart=0
 mz:
@@ -178,7 +183,7 @@ mz:
     dw (load_end - stub_begin + 32 + 511) / 512 ; pages
     dw 0                                        ; relocations
     dw 2                                        ; header paragraphs
-    dw TRANSFER_BYTES / 16                      ; minimum extra paragraphs
+    dw EXTRA_PARAGRAPHS                         ; minimum extra paragraphs
     dw 0xFFFF                                   ; maximum (shrunk later)
     dw 0                                        ; SS
     dw rm_stack_top - stub_begin                ; SP
@@ -239,8 +244,26 @@ start:
     mov dx, msg_v86
     jmp early_exit
 .real_mode:
+    ; NMI masked or not: port 70h's bit 7 where the chipset lets it be read
+    ; back (an open bus reads FFh: then enabled, as every BIOS leaves it).
+    ; Every mode switch masks NMI for its few instructions and puts back this.
+    in al, 0x70
+    cmp al, 0xFF
+    je .nmi_known
+    and al, 0x80
+    or [nmi_on], al
+.nmi_known:
+    ; CR0.TS, set by a task switch or a program that uses it, would make the
+    ; first FPU instruction trap to INT 7 (#NM), whose usual real-mode handler
+    ; returns to the same instruction for ever. In real mode with no V86
+    ; monitor (just checked) the CPU runs at privilege 0: CLTS is allowed.
+    clts
+    smsw ax
     test al, 4
     jnz .no_fpu
+    ; The control word found (FNSTCW writes nothing where no FPU answers),
+    ; put back at the end.
+    fnstcw [found_control]
     ; An FPU: FNINIT then a status word of 0 and control word 037Fh; a 387
     ; (not a 287) tells +inf from -inf.
     fninit
@@ -268,6 +291,7 @@ start:
     jmp early_exit
 .has_387:
     fninit
+    mov byte [have_fpu], 1
 
     ; A VGA: the BIOS's display combination (AL = 1Ah when it knows the
     ; call) names a VGA (07h, 08h) or an MCGA (0Bh, 0Ch), which have mode
@@ -353,6 +377,18 @@ start:
     mov dx, on_critical_error
     mov ax, 0x2524
     int 0x21
+    ; The terminate address (PSP:000Ah, INT 22h's copy), where DOS goes when
+    ; it ends the program itself (an Abort it would not turn into Fail, a
+    ; DOS call that exits, inside a trip to real mode): ours, so that every
+    ; end gives back what was taken. rm_exit puts DOS's back first.
+    push es
+    mov es, [psp_seg]
+    mov eax, [es:0x0A]
+    mov [old_terminate], eax
+    mov word [es:0x0A], on_terminate
+    mov [es:0x0C], cs
+    pop es
+    mov byte [terminate_hooked], 1
 
     ; What the program is told.
     mov eax, [stub_lin]
@@ -419,6 +455,7 @@ enable_a20:
     call far [xms_entry]
     cmp ax, 1
     jne .no_xms
+    inc byte [xms_enables]
     mov byte [a20_by], A20_XMS
     call a20_is_on
     jnc .done
@@ -559,6 +596,21 @@ a20_is_on:
 a20_still_on:
     call a20_is_on
     jnc .on
+    ; With an XMS driver, A20 is its to switch: asked again (each request
+    ; counted, and undone at the end), so its own count stays true; the
+    ; hardware only where it cannot.
+    cmp byte [a20_by], A20_XMS
+    jne .hardware
+    cmp byte [xms_enables], 250
+    jae .hardware
+    mov ah, 0x05
+    call far [xms_entry]
+    cmp ax, 1
+    jne .hardware
+    inc byte [xms_enables]
+    call a20_settled
+    jnc .on
+.hardware:
     call a20_by_hardware
     jnc .on
     mov ax, 0x0003
@@ -637,11 +689,34 @@ on_break:
     iret
 
 ; DOS's "Abort, Retry, Fail?": fail the call (AL = 3), which then returns
-; an error the program reports, rather than abort, which would end the
-; program without giving back what the stub took.
+; an error the program reports; where this error does not allow Fail (AH bit
+; 3 clear), ignore it if allowed (bit 5), else abort: DOS then ends the
+; program through the terminate address, which is ours (on_terminate).
 on_critical_error:
     mov al, 3
+    test ah, 0x08
+    jnz .answer
+    mov al, 0
+    test ah, 0x20
+    jnz .answer
+    mov al, 2
+.answer:
     iret
+
+; DOS ended the program itself (the process is gone, its memory given back
+; but not yet reused, SS:SP the parent's): what the stub took is given back,
+; then on to DOS's own terminate address, with the parent's stack.
+on_terminate:
+    cli
+    mov [cs:parent_stack], sp
+    mov [cs:parent_stack + 2], ss
+    own_segments
+    sti
+    call give_back
+    cli
+    lss sp, [cs:parent_stack]
+    sti
+    jmp far [cs:old_terminate]
 
 ; ------------------------------------------------------ mode switches
 ; Real mode to protected mode, at the linear address stub_lin +
@@ -825,10 +900,31 @@ IRQ %[i]
 %assign i i + 1
 %endrep
 %assign i SLAVE_VECTOR
-%rep 8
+%rep 7
 IRQ %[i]
 %assign i i + 1
 %endrep
+; IRQ 15, or a spurious one from the slave (its in-service bit clear): that
+; one reached the master as IRQ 2, which alone gets its EOI (a specific one,
+; so no other request in service is ended), and is otherwise ignored.
+irq_%[i]:
+    push eax
+    mov al, 0x0B
+    out 0xA0, al
+    in al, 0xA0
+    mov ah, al
+    mov al, 0x0A
+    out 0xA0, al
+    test ah, 0x80
+    jz .spurious
+    pop eax
+    push dword SLAVE_VECTOR + 7
+    jmp irq_common
+.spurious:
+    mov al, 0x62                ; OCW2: specific EOI, IRQ 2
+    out 0x20, al
+    pop eax
+    iretd
 
 ; ---------------------------------------------- protected-mode start-up
 pm_init:
@@ -885,7 +981,27 @@ pm_init:
 ; the PIC has in service, and is reflected; anything else is the CPU's.
 %macro EXCEPTION 1
 exc_%1:
-%if (%1 >= 8) && (%1 <= 15)
+%if %1 == 2
+    ; NMI (a parity or I/O channel check): the real-mode INT 2 handler's, as
+    ; under DOS, not an end; reflected like an IRQ.
+    push dword 2
+    jmp irq_common
+%elif %1 == 15
+    ; The CPU never raises vector 0Fh: it is IRQ 7, or a spurious IRQ 7 (a
+    ; request gone before the PIC was asked for its vector: the in-service
+    ; bit clear), which gets no EOI and is ignored.
+    push eax
+    mov al, 0x0B                ; OCW3: read the in-service register
+    out 0x20, al
+    in al, 0x20
+    mov ah, al
+    mov al, 0x0A
+    out 0x20, al
+    test ah, 0x80
+    pop eax
+    jnz irq_15
+    iretd
+%elif (%1 >= 8) && (%1 <= 14)
     push eax
     mov al, 0x0B                ; OCW3: read the in-service register
     out 0x20, al
@@ -897,12 +1013,14 @@ exc_%1:
     pop eax
     jnz irq_%1
 %endif
+%if (%1 != 2) && (%1 != 15)
 %if (%1 == 8) || (%1 >= 10 && %1 <= 14) || (%1 == 17)
 %else
     push dword 0                ; no error code from the CPU: a place holder
 %endif
     push dword %1
     jmp exc_common
+%endif
 %endmacro
 %assign i 0
 %rep 32
@@ -1012,6 +1130,23 @@ put_hex:
 rm_exit:
     own_segments
     sti
+    call give_back
+    mov ah, 0x4C
+    mov al, [exit_code]
+    int 0x21
+
+; Gives back INT 1Bh, the terminate address, XMS, A20 and the FPU as they
+; were found (DS this segment, real mode).
+give_back:
+    cmp byte [terminate_hooked], 0
+    je .terminate_done
+    push es
+    mov es, [psp_seg]
+    mov eax, [old_terminate]
+    mov [es:0x0A], eax
+    pop es
+    mov byte [terminate_hooked], 0
+.terminate_done:
     cmp byte [int1b_hooked], 0
     je .int1b_done
     push ds
@@ -1019,25 +1154,32 @@ rm_exit:
     mov ax, 0x251B
     int 0x21
     pop ds
+    mov byte [int1b_hooked], 0
 .int1b_done:
     cmp byte [xms_locked], 0
     je .unlocked
     mov ah, 0x0D
     mov dx, [xms_handle]
     call far [xms_entry]
+    mov byte [xms_locked], 0
 .unlocked:
     cmp byte [xms_allocated], 0
     je .freed
     mov ah, 0x0A
     mov dx, [xms_handle]
     call far [xms_entry]
+    mov byte [xms_allocated], 0
 .freed:
     mov al, [a20_by]
     cmp al, A20_XMS
     jne .not_xms
+.xms_disable:                   ; each local enable asked for, undone
+    cmp byte [xms_enables], 0
+    je .a20_done
     mov ah, 0x06                ; XMS: local disable
     call far [xms_entry]
-    jmp .a20_done
+    dec byte [xms_enables]
+    jmp .xms_disable
 .not_xms:
     cmp al, A20_BIOS
     jne .not_bios
@@ -1057,9 +1199,13 @@ rm_exit:
     and al, 0xFC
     out 0x92, al
 .a20_done:
-    mov ah, 0x4C
-    mov al, [exit_code]
-    int 0x21
+    mov byte [a20_by], A20_NONE
+    cmp byte [have_fpu], 0      ; the FPU as the program found it
+    je .fpu_done
+    fninit
+    fldcw [found_control]
+.fpu_done:
+    ret
 
 ; ---------------------------------------------------------------- data
 align 8
@@ -1102,6 +1248,10 @@ xms_entry:
     dd 0
 old_int1b:
     dd 0
+old_terminate:
+    dd 0
+parent_stack:
+    dw 0, 0                     ; SP, SS
 stub_lin:        dd 0
 pm_target_offset: dd 0
 pm_stack_top:    dd 0
@@ -1111,6 +1261,7 @@ irq_esp:         dd 0
 regs_ptr:        dd 0
 exc_eip:         dd 0
 fpu_control:     dw FPU_CONTROL
+found_control:   dw 0x037F       ; FNINIT's, unless the FPU holds another
 probe:           dw 0
 psp_seg:         dw 0
 ext_kb:          dw 0
@@ -1119,12 +1270,16 @@ have_xms:        db 0
 xms_allocated:   db 0
 xms_locked:      db 0
 int1b_hooked:    db 0
+terminate_hooked: db 0
+xms_enables:     db 0            ; XMS local enables asked for
 a20_by:          db A20_NONE
 break_flag:      db 0
 exit_code:       db 0
 call_vector:     db 0
 irq_vector:      db 0
 exc_vector:      db 0
+have_fpu:        db 0
+nmi_on:          db NMI_ON       ; port 70h's value out of a mode switch
 
 align 4
 rm_regs:     times regs_size db 0
