@@ -13,7 +13,7 @@ emulated screen as an indexed PNG (each 6-bit DAC level v stored as
 (v << 2) | (v >> 4)).
 
 Cases: demo, hashes, no-memory, small-heap, ctrl-c, platform, exception,
-machines, clock.
+machines, clock, left-behind.
 """
 import os
 import re
@@ -62,8 +62,9 @@ class Dosbox:
         for path in (self.drive, self.captures, home):
             os.mkdir(path)
         for name in (program.split()[0], *programs):
-            with open(os.path.join(dos_dir, name + ".EXE"), "rb") as source:
-                open(os.path.join(self.drive, name + ".EXE"), "wb").write(source.read())
+            file_name = name if "." in name else name + ".EXE"
+            with open(os.path.join(dos_dir, file_name), "rb") as source:
+                open(os.path.join(self.drive, file_name), "wb").write(source.read())
         batch = BATCH.format(program=program, pauses="pause\r\n" * pauses,
                              before="".join(line + "\n" for line in before),
                              after="".join(line + "\n" for line in after)).replace("\n", "\r\n")
@@ -421,6 +422,44 @@ def case_small_heap(env, dos_dir, tools):
     print(f"dos small heap: frame {k} exact with the direct ring formula")
 
 
+def case_left_behind(env, dos_dir, tools):
+    """What a real PC can do and DOSBox does not, done by RZPROBE: a
+    spurious IRQ 7 and IRQ 15 are ignored, an NMI is reflected to the
+    real-mode INT 2 handler, ESP's upper half is clear in real mode. And
+    whatever way it ends (its own return, DOS ending it inside a trip to
+    real mode, A20 switched off through XMS on the way) the machine is left
+    as it was found: RZSTATE.COM reports the FPU control word, INT 1Bh, the
+    XMS driver's free memory and its A20 state the same before and after."""
+    said = ("int 0Fh with IRQ 7 not in service: ignored\r\n"
+            "int 77h with IRQ 15 not in service: ignored\r\n"
+            "NMI reflected to the real-mode INT 2 handler\r\n"
+            "upper half of ESP in real mode: 0000 reflected, 0000 called\r\n")
+    for words, more, status in (("", "", "0"),
+                                ("A20", "A20 switched off through XMS and on again\r\n", "0"),
+                                ("EXIT", "ending through DOS inside a trip to real mode\r\n", "other")):
+        box = Dosbox(env, dos_dir, f"RZPROBE {words}".strip(), before=[r"RZSTATE > C:\BEFORE.TXT"],
+                     after=[r"RZSTATE > C:\AFTER.TXT"], programs=("RZSTATE.COM",))
+        out, rc = box.wait_exit(60, f"RZPROBE {words}")
+        before, after = box.file("BEFORE.TXT"), box.file("AFTER.TXT")
+        if out != (said + more).encode() or rc != status:
+            fail(f"RZPROBE {words}: ERRORLEVEL {rc}, OUT.TXT {out!r}")
+        if not before or b"fpu control word 037F" not in before or b"xms a20" not in before:
+            fail(f"RZSTATE before RZPROBE {words}: {before!r}")
+        if after != before:
+            fail(f"RZPROBE {words} left the machine otherwise than it found it: before {before!r}, after {after!r}")
+    # Without XMS, extended memory a VDISK-style RAM disk marked as its own
+    # (RZVDISK.COM: 1 MB to 2 MB) is left to it.
+    box = Dosbox(env, dos_dir, "RZPROBE BASE", settings=[("dos", "xms=false"), ("dos", "ems=false")],
+                 before=["RZVDISK"], programs=("RZVDISK.COM",))
+    out, rc = box.wait_exit(60, "RZPROBE BASE after RZVDISK")
+    base = re.search(rb"program at ([0-9A-F]{8})h", out or b"")
+    if rc != "0" or not base or int(base.group(1), 16) < 0x200000:
+        fail(f"without XMS, with a VDISK up to 2 MB: ERRORLEVEL {rc}, {out!r}")
+    print("dos left behind: spurious IRQs ignored, NMI reflected, ESP clear in real mode; the FPU, INT 1Bh, "
+          "XMS and A20 as found after a return, an A20 switched off through XMS and an end inside a trip; "
+          f"without XMS the program above a VDISK's memory (at {base.group(1).decode()}h)")
+
+
 def case_exception(env, dos_dir, tools):
     """A divide error in mode 13h: text mode, one line naming it, 255."""
     box = Dosbox(env, dos_dir, "RZDIV0", pauses=1)
@@ -451,6 +490,7 @@ CASES = {
     "exception": case_exception,
     "machines": case_machines,
     "clock": case_clock,
+    "left-behind": case_left_behind,
 }
 
 

@@ -70,6 +70,18 @@ if(RINGZOOM_DOS_TESTS)
   dos_executable(RZDIV0 ${dos_tests}/divide_program.cpp)
   dos_executable(RZFACTS ${dos_tests}/facts_program.cpp)
   dos_executable(RZTICKS ${dos_tests}/ticks_program.cpp)
+  dos_executable(RZPROBE ${dos_tests}/probe_program.cpp)
+  # Plain real-mode programs: one reports what another left behind, one
+  # marks extended memory as a RAM disk's.
+  foreach(com RZSTATE:state_probe RZVDISK:vdisk_mark)
+    string(REPLACE ":" ";" parts ${com})
+    list(GET parts 0 name)
+    list(GET parts 1 source)
+    add_custom_command(OUTPUT ${DOS_OUTPUT_DIR}/${name}.COM
+      COMMAND ${NASM} -f bin -o ${DOS_OUTPUT_DIR}/${name}.COM ${dos_tests}/${source}.asm
+      DEPENDS ${dos_tests}/${source}.asm VERBATIM)
+    add_custom_target(${name} ALL DEPENDS ${DOS_OUTPUT_DIR}/${name}.COM)
+  endforeach()
   # The four blocks fit, the ring tables (1 MB) do not: the direct formula.
   dos_executable(RZSMALL ${dos_dir}/demo_program.cpp HEAP_CAP 262144)
 

@@ -662,6 +662,8 @@ take_extended_memory:
     jz .too_small
     mov [ext_kb], ax
     mov dword [ext_base], 0x100000
+    call above_vdisks
+    jc .too_small
 .layout:
     movzx eax, word [ext_kb]
     shl eax, 10
@@ -681,6 +683,67 @@ take_extended_memory:
     ret
 .too_small:
     stc
+    ret
+
+; Without XMS, RAM disks of the VDISK kind (VDISK.SYS and the drivers that
+; follow its convention) take extended memory from 1 MB up and mark it, as
+; VDISK 3 does: the device header that INT 19h's vector points into holds
+; 'VDISK' at offset 12h and, at 2Ch, the 24-bit address of the first byte
+; above them; and at 1 MB a boot record holds 'VDISK' at offset 3 and, at
+; 1Eh, the first free KB above them (from address 0; a value under 1024 is
+; taken from 1 MB). ext_base and ext_kb move above the higher of the two;
+; CF set when nothing is left. (A20 is on.)
+above_vdisks:
+    push es
+    xor ax, ax
+    mov es, ax
+    mov es, [es:0x19 * 4 + 2]   ; INT 19h's segment
+    mov si, vdisk_mark
+    mov di, 0x12
+    mov cx, 5
+    repe cmpsb
+    jne .no_device
+    mov eax, [es:0x2C]
+    and eax, 0x00FFFFFF
+    call .at_least
+.no_device:
+    mov ax, 0xFFFF
+    mov es, ax                  ; FFFF:0010 is 1 MB
+    mov si, vdisk_mark
+    mov di, 0x13
+    mov cx, 5
+    repe cmpsb
+    jne .no_record
+    movzx eax, word [es:0x2E]
+    cmp eax, 1024
+    jae .absolute
+    add eax, 1024
+.absolute:
+    shl eax, 10
+    call .at_least
+.no_record:
+    pop es
+    ; What is left of the memory above 1 MB.
+    mov eax, [ext_base]
+    sub eax, 0x100000
+    shr eax, 10
+    movzx ebx, word [ext_kb]
+    sub ebx, eax
+    jbe .none
+    mov [ext_kb], bx
+    clc
+    ret
+.none:
+    stc
+    ret
+; ext_base = EAX (rounded up to a KB) if that is higher.
+.at_least:
+    add eax, 1023
+    and eax, 0xFFFFFC00
+    cmp eax, [ext_base]
+    jbe .lower
+    mov [ext_base], eax
+.lower:
     ret
 
 ; ----------------------------------- Ctrl-C, Ctrl-Break, critical errors
@@ -1332,6 +1395,7 @@ n_ac:       db 'alignment check', 0
 n_mc:       db 'machine check', 0
 n_xm:       db 'SIMD floating-point exception', 0
 
+vdisk_mark:    db 'VDISK'
 msg_exception: db 'RINGZOOM: CPU exception ', 0
 msg_open:      db ' (', 0
 msg_at:        db ') at ', 0
