@@ -37,7 +37,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
+        deps-dos dos dos-all run-dos bench-dos bench-dos-profile bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
 
 all: build
 
@@ -177,6 +177,12 @@ bench-capture: build
 # The DOS program's frame rates in DOSBox (Xvfb), both kernel sets.
 bench-dos: deps-test dos-all
 	python3 bench/dos_fps.py $(DOS_DIR)
+
+# Where a DOS frame's instructions go, stage by stage (callgrind, the frame
+# loop's objects on Linux/i386).
+bench-dos-profile: dos-all
+	@scripts/ensure-packages valgrind
+	python3 bench/dos_profile.py $(DOS_OBJ_DIR)/ringzoom-dos-profile
 
 # Installs into $(DESTDIR)$(PREFIX) (default /usr/local), recording where and
 # what; uninstall removes that (and the folders the install made, if empty),

@@ -1,6 +1,6 @@
 // ringzoom-dos-profile FRAMES: the DOS program's frame loop, from
 // the very objects of RINGZOOM.EXE, hosted on Linux/i386 with the x87 at
-// 53-bit precision, for an instruction counter (bench/dos_profile.sh runs it
+// 53-bit precision, for an instruction counter (bench/dos_profile.py runs it
 // under callgrind): motion, ring field, copy, rotozoom, blend, the copy to
 // display memory (here a plain 64000 bytes) and the clear, as RZFPS runs
 // them in DOS.

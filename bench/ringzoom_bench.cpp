@@ -9,7 +9,7 @@
 // on a shared machine the slow runs measure the neighbours, and both kernels
 // get the same treatment.
 //
-// --kernels=avx512|avx2|sse41|portable runs the production kernels with at
+// --kernels=avx512|avx2|sse41|portable|scalar runs the production kernels with at
 // most that set (default: the fastest the processor has). The table says
 // which set ran, on what machine and when, and how long a late start's
 // state takes (the state before frame K, as ringzoom-capture --start K and

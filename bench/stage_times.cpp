@@ -4,7 +4,7 @@
 // source builds natively and for WebAssembly (Node or a browser), and the
 // two can be compared as they are (bench/wasm_vs_native.mjs).
 //
-//   ringzoom-stage-times [--rounds=N] [--kernels=avx512|avx2|sse41|portable]
+//   ringzoom-stage-times [--rounds=N] [--kernels=avx512|avx2|sse41|portable|scalar]
 //
 // Each round times every stage over the 180 path frames, the stages taking
 // turns; the fastest round of each stage is kept (on a shared machine the
@@ -35,7 +35,7 @@ double micros_per_frame(const Work& work) {
 
 int usage(const char* problem) {
     std::fprintf(stderr, "ringzoom-stage-times: %s\n", problem);
-    std::fprintf(stderr, "usage: ringzoom-stage-times [--rounds=N] [--kernels=avx512|avx2|sse41|portable]\n");
+    std::fprintf(stderr, "usage: ringzoom-stage-times [--rounds=N] [--kernels=avx512|avx2|sse41|portable|scalar]\n");
     return 2;
 }
 

@@ -95,7 +95,7 @@ if(RINGZOOM_DOS_TESTS)
     $<TARGET_OBJECTS:dos_core> $<TARGET_OBJECTS:dos_trig>)
   target_compile_definitions(ringzoom-frame-hashes-x87 PRIVATE RINGZOOM_X87_CONTROL_WORD=0x027F)
   target_link_options(ringzoom-frame-hashes-x87 PRIVATE -m32 -no-pie)
-  # The same objects' frame loop, for an instruction count (bench/dos_profile.sh).
+  # The same objects' frame loop, for an instruction count (bench/dos_profile.py, make bench-dos-profile).
   add_executable(ringzoom-dos-profile ${PROJECT_SOURCE_DIR}/bench/dos_frame_profile.cpp
     $<TARGET_OBJECTS:dos_core> $<TARGET_OBJECTS:dos_trig>)
   target_link_options(ringzoom-dos-profile PRIVATE -m32 -no-pie)

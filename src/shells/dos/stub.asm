@@ -34,7 +34,13 @@
 ; floppy motor are served however long a frame takes. The program reaches
 ; BIOS and DOS through rm_int32, a trip to real mode that runs one
 ; interrupt. After every trip A20 is checked (a TSR may have switched it
-; off) and switched on again. NMI is masked while the CPU changes mode.
+; off) and switched on again (through the XMS driver where there is one).
+; NMI is masked while the CPU changes mode and put back as it was found; an
+; NMI in protected mode is reflected to INT 2 like an IRQ; a spurious IRQ 7
+; or 15 (in-service bit clear) is ignored, the slave's with an EOI to the
+; master alone. Every end, the program's, an exception's or DOS's own (an
+; Abort inside a trip, through the terminate address hooked in the PSP),
+; gives back INT 1Bh, XMS, A20 and the FPU's control word as they were.
 ;
 ; Services and ports used:
 ;   INT 10h AX=1A00h    display combination: a VGA (or MCGA) or a refusal
@@ -44,14 +50,21 @@
 ;   INT 21h AH=09h      the early messages; AH=40h the exception's line
 ;   INT 21h AX=251Bh/2523h/2524h, AH=35h  INT 1Bh, 23h, 24h hooked, 1Bh kept
 ;   INT 21h AH=4Ah      our memory block shrunk; AH=4Ch exit with status
+;   INT 19h's vector    read only: a VDISK-style RAM disk's device header
+;   PSP:000Ah           the terminate address (INT 22h's copy), ours while
+;                       the program runs, DOS's again at the end
 ;   INT 2Fh AX=4300h/4310h  the XMS driver and its entry
 ;   XMS 05h/06h         local A20 enable/disable; 08h largest free block;
 ;                       09h allocate, 0Ch lock (linear address), 0Dh
 ;                       unlock, 0Ah free
-;   port 20h            master PIC: OCW3 0Bh then read, the in-service IRQs;
-;                       0Ah puts the read back to the request register
+;   port 20h, A0h       master and slave PIC: OCW3 0Bh then read, the
+;                       in-service IRQs; 0Ah puts the read back to the
+;                       request register; 62h, the master's EOI for IRQ 2
 ;   port 60h/64h        keyboard controller: D1h then DFh/DDh, A20 on/off
-;   port 70h            bit 7: NMI masked during mode switches (index 0Dh)
+;   port 70h            bit 7: NMI masked during mode switches (index 0Dh),
+;                       read first where the chipset allows
+;   100000h             read only: a VDISK boot record at the start of
+;                       extended memory (the no-XMS path)
 ;   port 92h            system control port A, bit 1: A20 (when it exists)
 ;   0040:006Ch          the BIOS clock, read by the program (vga_card.cpp)
 ;
