@@ -26,7 +26,7 @@ PREFIX ?= /usr/local
 WEB_PACKAGES := emscripten python3 nodejs libgtest-dev
 # The DOS program: NASM for the start-up stub, GCC's 32-bit mode, Python
 # for the image tool; DOSBox to run it (and xdotool, Xvfb for its tests).
-DOS_PACKAGES := nasm gcc-multilib g++-multilib python3 binutils
+DOS_PACKAGES := nasm gcc-12-multilib g++-12-multilib python3 binutils
 DOS_RUN_PACKAGES := dosbox
 DOS_OBJ_DIR := $(BUILD_DIR)/dos-obj
 DOS_DIR := $(BUILD_DIR)/dos
@@ -37,7 +37,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos bench-dos bench-dos-profile bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
+        deps-dos dos dos-all run-dos deps-arm64 arm64 test-arm64 test-arm64-if-possible bench-dos bench-dos-profile bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
 
 all: build
 
@@ -103,6 +103,38 @@ run-windows: windows deps-wine
 deps-dos:
 	@scripts/ensure-packages $(DOS_PACKAGES)
 
+# build/arm64: the demo, the capture tool and the unit tests for 64-bit ARM
+# Linux, by Debian's cross compiler with the multiarch :arm64 libraries
+# (installed if missing: the arm64 architecture is added to dpkg for them);
+# qemu-user runs them here.
+ARM64_DIR := $(BUILD_DIR)/arm64
+ARM64_PACKAGES := g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user file \
+                  libsdl2-dev:arm64 libncurses-dev:arm64 libgtest-dev:arm64 libpng-dev:arm64 libgif-dev:arm64 \
+                  zlib1g-dev:arm64 libavformat-dev:arm64 libavcodec-dev:arm64 libavutil-dev:arm64 \
+                  libx11-dev:arm64 libxext-dev:arm64
+deps-arm64:
+	@scripts/ensure-packages $(ARM64_PACKAGES)
+
+arm64: deps-arm64
+	cmake -S . -B $(ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DRINGZOOM_BENCH=OFF -DRINGZOOM_WEB_PAGE_DIR=$(CURDIR)/$(WEB_DIR)
+	cmake --build $(ARM64_DIR) -j $(JOBS)
+	@echo "AArch64 programs: $(ARM64_DIR)/ringzoom, $(ARM64_DIR)/ringzoom-capture"
+
+# The unit tests under qemu, then the frames, the odd inputs, the machine
+# code and the package against the x86-64 build's.
+test-arm64: arm64 build web deps-test
+	$(MAKE) deb
+	$(MAKE) deb ARCH=arm64
+	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS)
+	python3 tests/arm64/arm64_check.py $(ARM64_DIR) $(BUILD_DIR) $(VERSION)
+
+# make test runs the AArch64 tests where their packages can be installed,
+# and says so where they cannot.
+test-arm64-if-possible:
+	@if scripts/ensure-packages $(ARM64_PACKAGES); then $(MAKE) test-arm64; else \
+	  echo "SKIPPED: the AArch64 build and its tests (the packages above cannot be installed here)"; fi
+
 # build/dos/RINGZOOM.EXE: the demo for MS-DOS on a 386 + 387 or later.
 dos: deps-dos
 	@mkdir -p $(DOS_DIR)
@@ -136,6 +168,7 @@ test: deps-test dos-all build web web-test-deps windows deps-wine release
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) \
 	  -R '$(TSAN_TESTS)'
 	$(MAKE) fuzz
+	$(MAKE) test-arm64-if-possible
 
 # The kernels' libFuzzer target, for a fixed number of runs (clang).
 fuzz: deps-test
@@ -202,9 +235,17 @@ release: windows dos web deb
 	python3 scripts/release.py $(BUILD_DIR) $(BUILD_DIR)/release $(VERSION)
 
 # build/ringzoom_<version>_amd64.deb, for `apt-get install ./build/ringzoom_*.deb`.
+# make deb ARCH=arm64: the arm64 package, from the AArch64 build.
+ARCH ?= amd64
+ifeq ($(ARCH),arm64)
+deb: arm64
+	@scripts/ensure-packages $(DEB_PACKAGES)
+	cd $(ARM64_DIR) && cpack -G DEB
+else
 deb: build
 	@scripts/ensure-packages $(DEB_PACKAGES)
 	cd $(BUILD_DIR) && cpack -G DEB
+endif
 
 # The README's pictures, from the demo itself: a still and a short loop by the
 # capture tool (at 4:3, as browsers show them), the terminal's cells, and each

@@ -60,7 +60,8 @@ if(RINGZOOM_CAPTURE)
     list(APPEND icon_files ${CMAKE_BINARY_DIR}/icons/${size}/ringzoom.png)
   endforeach()
   add_custom_command(OUTPUT ${icon_files}
-    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-icons.py $<TARGET_FILE:ringzoom-capture>
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make-icons.py ${CMAKE_CROSSCOMPILING_EMULATOR} --
+            $<TARGET_FILE:ringzoom-capture>
             ${CMAKE_BINARY_DIR}/icons ${icon_sizes}
     DEPENDS ringzoom-capture ${PROJECT_SOURCE_DIR}/scripts/make-icons.py ${PROJECT_SOURCE_DIR}/scripts/png_tools.py
             ${PROJECT_SOURCE_DIR}/scripts/icon_tools.py
@@ -73,7 +74,10 @@ if(RINGZOOM_CAPTURE)
 endif()
 
 # The web page, when it has been built (make web).
-install(DIRECTORY ${CMAKE_BINARY_DIR}/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ringzoom/web OPTIONAL)
+# A cross build takes the page from the native build's folder (the page is
+# the same for every machine).
+set(RINGZOOM_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/web CACHE PATH "The built web page to install, if there")
+install(DIRECTORY ${RINGZOOM_WEB_PAGE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ringzoom/web OPTIONAL)
 
 # What Debian's policy asks beside the files: the copyright (with the
 # vendored code's notices) and a changelog.
@@ -109,6 +113,10 @@ raw frames, or MP4, WebM and Matroska video.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is for its own machine, not the one that built it.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""make-icons.py CAPTURE_TOOL OUT_DIR [SIZE ...]: the application's icons,
+"""make-icons.py [EMULATOR ... --] CAPTURE_TOOL OUT_DIR [SIZE ...]: the application's icons,
 rendered from a frame of the demo itself: frame 300 from ringzoom-capture,
 its centre square, box-filtered down to each size (default 16 32 48 64 128
 256), written as OUT_DIR/SIZE/ringzoom.png; and OUT_DIR/ringzoom.ico, the
-Windows program's icon (16, 24, 32, 48 and 256 pixels, PNG inside)."""
+Windows program's icon (16, 24, 32, 48 and 256 pixels, PNG inside). In a
+cross build the tool runs under EMULATOR (qemu-aarch64 -L /, say)."""
 import os
 import subprocess
 import sys
@@ -14,11 +15,15 @@ from png_tools import read_indexed_png, write_png
 
 
 def main():
-    tool, out_dir = sys.argv[1], sys.argv[2]
-    sizes = [int(s) for s in sys.argv[3:]] or [16, 32, 48, 64, 128, 256]
+    args, emulator = sys.argv[1:], []
+    if "--" in args:
+        cut = args.index("--")
+        emulator, args = args[:cut], args[cut + 1:]
+    tool, out_dir = args[0], args[1]
+    sizes = [int(s) for s in args[2:]] or [16, 32, 48, 64, 128, 256]
     with tempfile.TemporaryDirectory() as folder:
         still = os.path.join(folder, "frame.png")
-        subprocess.run([tool, "-o", still, "--start", "300", "-n", "1", "--scale", "2", "-j", "1"], check=True)
+        subprocess.run(emulator + [tool, "-o", still, "--start", "300", "-n", "1", "--scale", "2", "-j", "1"], check=True)
         width, height, palette, pixels = read_indexed_png(still)
     colour_at = lambda x, y: palette[pixels[y * width + x]]
     for size in sizes:

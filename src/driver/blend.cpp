@@ -77,6 +77,14 @@ void trail_blend(Frame& blur, const Frame& image) {
         return;
     }
 #endif
+#ifdef RINGZOOM_NEON_KERNELS
+    // NEON's halving add is the truncating average itself, sixteen bytes an instruction.
+    if (kernel == RowKernel::neon) {
+        for (std::size_t i = 0; i < FRAME_BYTES; i += 16)
+            vst1q_u8(&blur[i], vhaddq_u8(vld1q_u8(&blur[i]), vld1q_u8(&image[i])));
+        return;
+    }
+#endif
     if (avx2_loops(kernel)) blend_bytes_avx2(blur, image);
     else if (kernel == RowKernel::scalar) blend_words(blur, image);
     else blend_bytes_baseline(blur, image);

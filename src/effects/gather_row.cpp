@@ -43,6 +43,32 @@ void gather_row(RowKernel kernel, const std::uint8_t* src, const std::uint16_t* 
     }
 }
 
+#elif defined(RINGZOOM_NEON_KERNELS)
+
+namespace {
+
+// NEON has no gather: each byte is a load of its own, eight of them put
+// together in a 64-bit register for one store (a store a byte made the
+// stores the limit, as in the WebAssembly kernel).
+void gather_row_neon(const std::uint8_t* __restrict src, const std::uint16_t* __restrict offset,
+                     std::uint8_t* __restrict out) {
+    for (int c = 0; c < SCREEN_WIDTH; c += 8) {
+        std::uint64_t bytes = 0;
+        for (int k = 0; k < 8; ++k) bytes |= std::uint64_t{src[offset[c + k]]} << (8 * k);
+        std::memcpy(out + c, &bytes, sizeof bytes);
+    }
+}
+
+}  // namespace
+
+void gather_row(RowKernel kernel, const std::uint8_t* src, const std::uint16_t* offset, std::uint8_t* out) {
+    if (kernel == RowKernel::neon) {
+        gather_row_neon(src, offset, out);
+    } else {
+        gather_row_portable(src, offset, out);
+    }
+}
+
 #else
 
 // Elsewhere (WebAssembly's own rotozoom kernel gathers from addresses).

@@ -53,6 +53,9 @@ RowKernel row_kernel() {
 #ifdef __wasm_simd128__
     if (now != KernelChoice::portable && now != KernelChoice::scalar) return RowKernel::simd128;
 #endif
+#ifdef RINGZOOM_NEON_KERNELS
+    if (now != KernelChoice::portable && now != KernelChoice::scalar) return RowKernel::neon;
+#endif
     return now == KernelChoice::scalar ? RowKernel::scalar : RowKernel::portable;
 }
 #endif
@@ -72,6 +75,7 @@ const char* kernels_in_use() {
     case RowKernel::avx2: return "avx2";
     case RowKernel::sse41: return "sse41";
     case RowKernel::simd128: return "simd128";
+    case RowKernel::neon: return "neon";
     case RowKernel::scalar: return "scalar";
     case RowKernel::portable: break;
     }

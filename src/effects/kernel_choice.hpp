@@ -2,7 +2,8 @@
 // the processor has (AVX-512, AVX2 or SSE4.1 on x86-64), or at most a given
 // set (for tests and benchmarks), or only the portable C++ loops, which
 // every other machine with a vector unit runs. The WebAssembly build has
-// kernels of its own (WebAssembly SIMD), used unless the portable loops are
+// kernels of its own (WebAssembly SIMD), and the AArch64 build too (NEON,
+// which every such processor has), used unless the portable loops are
 // chosen. A machine with no vector unit (a 386 or 486 with its 387: the DOS
 // program) runs the scalar kernels, 32-bit integer loops a word or a pixel
 // at a time; any build can be asked for them. Tests check every set the
@@ -14,6 +15,12 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #define RINGZOOM_X86_KERNELS 1
 #include <immintrin.h>
+#endif
+
+// The NEON kernels, for 64-bit ARM.
+#if defined(__aarch64__) && defined(__ARM_NEON) && defined(__GNUC__)
+#define RINGZOOM_NEON_KERNELS 1
+#include <arm_neon.h>
 #endif
 
 // A build for a processor with no vector unit: the scalar kernels are its
@@ -39,10 +46,10 @@ void choose_kernels(KernelChoice choice);
 // The kernels an effect uses for a whole frame, chosen once for it, at its
 // start: the best the processor has and the choice allows, in this one
 // order, avx512 > avx2 > sse41 (the rotozoomer's gather only) > simd128
-// (WebAssembly) > portable > scalar. The effects' own loops that the
+// (WebAssembly) or neon (AArch64) > portable > scalar. The effects' own loops that the
 // compiler vectorises run as AVX2 code with the avx2 and avx512 kernels
 // (avx2_loops), as the baseline's otherwise.
-enum class RowKernel { portable, sse41, avx2, avx512, simd128, scalar };
+enum class RowKernel { portable, sse41, avx2, avx512, simd128, neon, scalar };
 #ifdef RINGZOOM_NO_VECTOR_UNIT
 // Known when compiled: the other kernels' code is left out of such a build.
 inline RowKernel row_kernel() { return RowKernel::scalar; }
@@ -54,7 +61,8 @@ inline bool avx2_loops(RowKernel kernel) { return kernel == RowKernel::avx2 || k
 // Whether the processor has what a set needs (fastest and portable: yes).
 bool kernels_available(KernelChoice choice);
 // The kernels in use now, by name: "avx512", "avx2", "sse41", "simd128",
-// "portable" or "scalar", as --kernels= names them.
+// "neon", "portable" or "scalar" (--kernels= names all but simd128 and neon,
+// which the fastest choice picks on their machines).
 const char* kernels_in_use();
 const char* kernel_choice_name(KernelChoice choice);
 

@@ -528,6 +528,63 @@ template <int PERIOD>
 }
 #endif
 
+#ifdef RINGZOOM_NEON_KERNELS
+// The source offsets with NEON, eight columns a vector, cut into runs as the
+// WebAssembly kernel's addresses are (a block inside a run adds its row
+// whole part as it is; only a block across a run's end picks it lane by
+// lane). Offsets, not addresses: a pointer has 64 bits here, and the gather
+// (gather_row.cpp) adds each to the source itself.
+struct NeonAxis {
+    uint16x8_t whole[2];
+    int16x8_t carry_key, begin, end;
+    NeonAxis(const RowTerm& row, Span span)
+        : whole{vdupq_n_u16(row.whole[0]), vdupq_n_u16(row.whole[1])},
+          carry_key(vdupq_n_s16(row.carry_key)),
+          begin(vdupq_n_s16(static_cast<std::int16_t>(span.begin))),
+          end(vdupq_n_s16(static_cast<std::int16_t>(span.end))) {}
+    // The row's whole part for each column of the block from c0.
+    uint16x8_t mixed_wholes(int c0) const {
+        const int16x8_t column = vld1q_s16(COLUMN_INDEX.data() + c0);
+        return vbslq_u16(vandq_u16(vcgeq_s16(column, begin), vcltq_s16(column, end)), whole[1], whole[0]);
+    }
+};
+
+// The wrapped source positions on one axis for the block from c0.
+template <int PERIOD>
+[[gnu::always_inline]] inline uint16x8_t neon_axis(const Columns& t, const NeonAxis& row, uint16x8_t wholes,
+                                                   int c0) {
+    const uint16x8_t carry = vcgtq_s16(row.carry_key, vld1q_s16(t.carry_key + c0));  // all ones where it carries
+    const uint16x8_t sum = vsubq_u16(vaddq_u16(vld1q_u16(t.whole + c0), wholes), carry);  // < 2 * PERIOD
+    return vminq_u16(sum, vsubq_u16(sum, vdupq_n_u16(PERIOD)));
+}
+
+// The block's offsets, row * 320 + column: an integer multiply-add, exact
+// (offsets stay below 64000).
+[[gnu::always_inline]] inline void neon_block(const Columns& cu, const Columns& cv, const NeonAxis& ru,
+                                              const NeonAxis& rv, uint16x8_t wu, uint16x8_t wv, int c0,
+                                              std::uint16_t* offset) {
+    const uint16x8_t sx = neon_axis<SCREEN_WIDTH>(cu, ru, wu, c0);
+    const uint16x8_t sy = neon_axis<SCREEN_HEIGHT>(cv, rv, wv, c0);
+    vst1q_u16(offset + c0, vmlaq_n_u16(sx, sy, SCREEN_WIDTH));
+}
+
+void row_offsets_neon(const Columns& cu, const Columns& cv, const RowTerm& ru_term, const RowTerm& rv_term, Span nu,
+                      Span nv, std::uint16_t* __restrict offset) {
+    constexpr int WIDTH = 8;
+    const NeonAxis ru(ru_term, nu), rv(rv_term, nv);
+    int c0 = 0;
+    while (c0 < SCREEN_WIDTH) {
+        const int run_end = next_change(nu, nv, c0);
+        const uint16x8_t wu = ru.whole[in_span(nu, c0)], wv = rv.whole[in_span(nv, c0)];
+        for (; c0 + WIDTH <= run_end; c0 += WIDTH) neon_block(cu, cv, ru, rv, wu, wv, c0, offset);
+        if (c0 < run_end) {  // the block across the run's end
+            neon_block(cu, cv, ru, rv, ru.mixed_wholes(c0), rv.mixed_wholes(c0), c0, offset);
+            c0 += WIDTH;
+        }
+    }
+}
+#endif
+
 #ifdef __wasm_simd128__
 // A row's bytes from their addresses: a load of the address and a load of
 // the byte each, eight bytes put together for one store (the store of each
@@ -554,6 +611,14 @@ void rotozoom_row(RowKernel kernel, const std::uint8_t* src, const Columns& cu, 
     }
     if (kernel == RowKernel::avx2) {
         rotozoom_row_avx2(src, cu, cv, ru, rv, nu, nv, out);
+        return;
+    }
+#endif
+#ifdef RINGZOOM_NEON_KERNELS
+    if (kernel == RowKernel::neon) {
+        alignas(16) std::uint16_t offset[SCREEN_WIDTH];
+        row_offsets_neon(cu, cv, ru, rv, nu, nv, offset);
+        gather_row(kernel, src, offset, out);
         return;
     }
 #endif
@@ -695,6 +760,26 @@ __attribute__((target("avx512f,avx512bw"))) void find_near_columns_avx512(const 
 }
 #endif
 
+#ifdef RINGZOOM_NEON_KERNELS
+// The same with NEON, eight columns a vector: a block with no lane at most
+// NEAR_KEY (its largest comparison result, taken across the vector, 0) is
+// passed at once.
+void find_near_columns_neon(const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv,
+                            NearPixels& near) {
+    const uint16x8_t fu = vdupq_n_u16(ru.fraction), fv = vdupq_n_u16(rv.fraction);
+    const uint16x8_t near_key = vdupq_n_u16(NEAR_KEY);
+    for (int c0 = 0; c0 < SCREEN_WIDTH; c0 += 8) {
+        const uint16x8_t keys = vminq_u16(vaddq_u16(vld1q_u16(cu.fraction + c0), fu),
+                                          vaddq_u16(vld1q_u16(cv.fraction + c0), fv));
+        if (vmaxvq_u16(vcleq_u16(keys, near_key)) == 0) continue;
+        std::uint16_t lanes[8];
+        vst1q_u16(lanes, keys);
+        for (int i = 0; i < 8; ++i)
+            if (lanes[i] <= NEAR_KEY) near.add(c0 + i);
+    }
+}
+#endif
+
 void find_near([[maybe_unused]] RowKernel kernel, const Columns& cu, const Columns& cv, const RowTerm& ru, const RowTerm& rv,
                NearPixels& near) {
 #ifdef RINGZOOM_X86_KERNELS
@@ -703,6 +788,9 @@ void find_near([[maybe_unused]] RowKernel kernel, const Columns& cu, const Colum
 #endif
 #ifdef __wasm_simd128__
     if (kernel == RowKernel::simd128) return find_near_columns_wasm(cu, cv, ru, rv, near);
+#endif
+#ifdef RINGZOOM_NEON_KERNELS
+    if (kernel == RowKernel::neon) return find_near_columns_neon(cu, cv, ru, rv, near);
 #endif
     if (kernel == RowKernel::scalar) return find_near_columns_scalar(cu, cv, ru, rv, near);
     find_near_columns(cu, cv, ru, rv, near);

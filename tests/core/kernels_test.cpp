@@ -181,8 +181,39 @@ TEST_P(Kernels, TrailBlendOfEveryPairOfBytes) {
     }
 }
 
+// The machine's own kernels are what the fastest choice runs, so the
+// tests of that choice test them.
+TEST(KernelChoiceNames, TheFastestIsTheMachinesBestAndTheOthersAsAskedFor) {
+#if defined(RINGZOOM_NEON_KERNELS)
+    const char* best = "neon";
+#elif defined(__wasm_simd128__)
+    const char* best = "simd128";
+#elif defined(RINGZOOM_NO_VECTOR_UNIT)
+    const char* best = "scalar";
+#else
+    const char* best = kernels_available(KernelChoice::avx512) ? "avx512"
+                       : kernels_available(KernelChoice::avx2) ? "avx2"
+                       : kernels_available(KernelChoice::sse41) ? "sse41"
+                                                                : "portable";
+#endif
+    choose_kernels(KernelChoice::fastest);
+    EXPECT_STREQ(kernels_in_use(), best);
+#ifndef RINGZOOM_NO_VECTOR_UNIT
+    choose_kernels(KernelChoice::portable);
+    EXPECT_STREQ(kernels_in_use(), "portable");
+#endif
+    choose_kernels(KernelChoice::scalar);
+    EXPECT_STREQ(kernels_in_use(), "scalar");
+    choose_kernels(KernelChoice::fastest);
+}
+
 TEST(GatherRow, FastEqualsPortable) {
+#ifdef RINGZOOM_NEON_KERNELS
+    const RowKernel fast_kernel = RowKernel::neon;
+#else
     if (!kernels_available(KernelChoice::sse41)) GTEST_SKIP() << "this processor has no sse41";
+    const RowKernel fast_kernel = RowKernel::sse41;
+#endif
     std::mt19937 random(4);
     Frame src;
     for (auto& p : src) p = static_cast<std::uint8_t>(random());
@@ -193,7 +224,7 @@ TEST(GatherRow, FastEqualsPortable) {
         offset[0] = 0;
         offset[SCREEN_WIDTH - 1] = FRAME_BYTES - 1;
         std::array<std::uint8_t, SCREEN_WIDTH> fast{}, plain{};
-        gather_row(RowKernel::sse41, src.data(), offset.data(), fast.data());
+        gather_row(fast_kernel, src.data(), offset.data(), fast.data());
         gather_row_portable(src.data(), offset.data(), plain.data());
         ASSERT_EQ(fast, plain) << round;
         for (int c = 0; c < SCREEN_WIDTH; ++c) ASSERT_EQ(plain[c], src[offset[c]]);
