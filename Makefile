@@ -37,7 +37,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos deps-arm64 arm64 test-arm64 test-arm64-if-possible bench-dos bench-dos-profile bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
+        deps-dos dos dos-all run-dos deps-arm64 arm64 test-arm64 test-arm64-if-possible bench-arm64 bench-dos bench-dos-profile bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
 
 all: build
 
@@ -128,6 +128,11 @@ test-arm64: arm64 build web deps-test
 	$(MAKE) deb ARCH=arm64
 	ctest --test-dir $(ARM64_DIR) --output-on-failure -j $(JOBS)
 	python3 tests/arm64/arm64_check.py $(ARM64_DIR) $(BUILD_DIR) $(VERSION)
+
+# The NEON kernels' instructions a pixel against the portable ones, from
+# qemu's own logs (no ARM machine here to time them on).
+bench-arm64: arm64
+	python3 bench/arm64_instructions.py $(ARM64_DIR)/ringzoom-stage-loop
 
 # make test runs the AArch64 tests where their packages can be installed,
 # and says so where they cannot.
