@@ -132,6 +132,28 @@ TEST(SixelEncoder, EveryPixelIsTheNearestFramePixelAtAnySize) {
     }
 }
 
+// Entries of one colour share a register (the demo's palette has 184
+// colours in its 256 entries): each pixel still shows its entry's colour, and
+// only the registers in use are defined.
+TEST(SixelEncoder, EntriesOfOneColourShareARegister) {
+    Fixture f;
+    for (int i = 0; i < 256; ++i) f.rgb[i] = f.rgb[i / 3 * 3];  // three entries a colour
+    SixelEncoder encoder(256);
+    ImageBox box;
+    box.width_px = 641;
+    box.height_px = 481;
+    const SixelPicture pic = decode_sixel(encoder.encode(f.frame, f.rgb, box));
+    int wrong = 0;
+    for (int y = 0; y < box.height_px; ++y)
+        for (int x = 0; x < box.width_px; ++x) {
+            const int entry = f.frame[static_cast<std::size_t>(y * 200 / box.height_px) * 320 + x * 320 / box.width_px];
+            const int reg = pic.pixels[static_cast<std::size_t>(y) * box.width_px + x];
+            wrong += reg != entry / 3 * 3 || pic.percent.at(reg) != in_percent(f.rgb[entry]);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(pic.percent.size(), 86u);  // 0, 3, ..., 255
+}
+
 TEST(SixelEncoder, FewerRegistersTakeTheNearestHeldColour) {
     Fixture f;
     for (const int registers : {16, 2}) {
@@ -158,7 +180,8 @@ TEST(SixelEncoder, FewerRegistersTakeTheNearestHeldColour) {
     }
 }
 
-// Kitty: each escape's payload, joined, base64-decoded and inflated.
+// Kitty: each escape's payload, joined and base64-decoded, is a PNG of the
+// frame's indices and the palette.
 TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
     Fixture f;
     ImageBox box;
@@ -174,7 +197,7 @@ TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
         const std::size_t semicolon = out.find(';', at), end = out.find("\033\\", at);
         const std::string keys = out.substr(at + 3, semicolon - at - 3);
         if (escapes == 0) {
-            EXPECT_EQ(keys, "a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=97,r=35,m=1");
+            EXPECT_EQ(keys, "a=T,f=100,i=1,p=1,q=2,C=1,c=97,r=35,m=1");
         }
         ASSERT_FALSE(last);
         last = keys.find("m=0") != std::string::npos;
@@ -185,8 +208,9 @@ TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
     }
     EXPECT_TRUE(last);
     EXPECT_GT(escapes, 1);
-    // Base64, then zlib.
-    std::string packed;
+    // Base64, then the PNG: its chunks (each with its CRC), the palette, and
+    // the rows inflated, each a filter byte of 0 and the frame's indices.
+    std::string png;
     unsigned value = 0;
     int bits = 0;
     for (const char c : payload) {
@@ -198,16 +222,44 @@ TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            packed += static_cast<char>(value >> bits & 0xFF);
+            png += static_cast<char>(value >> bits & 0xFF);
         }
     }
-    std::vector<std::uint8_t> pixels(320 * 200 * 3);
-    uLongf size = pixels.size();
-    ASSERT_EQ(uncompress(pixels.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
-    ASSERT_EQ(size, pixels.size());
-    for (std::size_t i = 0; i < f.frame.size(); ++i) {
-        const std::uint32_t c = f.rgb[f.frame[i]];
-        ASSERT_EQ(pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2], c) << "pixel " << i;
+    ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    const auto be32 = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(png[i]) << 24 |
+                                          static_cast<std::uint8_t>(png[i + 1]) << 16 |
+                                          static_cast<std::uint8_t>(png[i + 2]) << 8 | static_cast<std::uint8_t>(png[i + 3]));
+    };
+    std::map<std::string, std::string> chunks;
+    std::vector<std::string> order;
+    for (std::size_t i = 8; i + 12 <= png.size();) {
+        const std::uint32_t size = be32(i);
+        ASSERT_LE(i + 12 + size, png.size());
+        const std::string kind = png.substr(i + 4, 4);
+        const auto* start = reinterpret_cast<const Bytef*>(png.data() + i + 4);
+        EXPECT_EQ(be32(i + 8 + size), crc32(0, start, size + 4)) << kind;
+        chunks[kind] = png.substr(i + 8, size);
+        order.push_back(kind);
+        i += 12 + size;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(chunks["IHDR"], std::string("\0\0\x01\x40\0\0\0\xc8\x08\x03\0\0\0", 13));
+    ASSERT_EQ(chunks["PLTE"].size(), 768u);
+    for (int i = 0; i < 256; ++i) {
+        const auto* c = reinterpret_cast<const std::uint8_t*>(chunks["PLTE"].data() + 3 * i);
+        EXPECT_EQ(static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]), f.rgb[i]) << "entry " << i;
+    }
+    std::vector<std::uint8_t> rows(321 * 200);
+    uLongf size = rows.size();
+    const std::string& idat = chunks["IDAT"];
+    ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()), Z_OK);
+    ASSERT_EQ(size, rows.size());
+    for (int y = 0; y < 200; ++y) {
+        ASSERT_EQ(rows[static_cast<std::size_t>(y) * 321], 0) << "row " << y;
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(rows[static_cast<std::size_t>(y) * 321 + 1 + x], f.frame[static_cast<std::size_t>(y) * 320 + x])
+                << "pixel " << x << "," << y;
     }
 }
 

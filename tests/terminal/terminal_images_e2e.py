@@ -3,7 +3,7 @@
 
 - Kitty's protocol over a pty whose other side plays the terminal: it answers
   the start-up query as kitty does, so the images are chosen by themselves;
-  each image, decoded (base64, zlib), is exactly one of the demo's frames in
+  each image, decoded (base64, a paletted PNG), is exactly one of the demo's frames in
   the palette's colours; and the pacing: the other side "draws" slowly and
   answers each status request late, and the demo sends no more images than
   it has answers for (plus the one in flight), so the output stays bounded;
@@ -167,8 +167,34 @@ class FakeTerminal:
         return self.proc.returncode
 
 
+def png_rgb(png):
+    """A paletted 320x200 PNG (no filter) as RGB bytes; None if it is not one."""
+    if png[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    at, palette, data = 8, None, b""
+    while at + 12 <= len(png):
+        size = int.from_bytes(png[at:at + 4], "big")
+        kind, body = png[at + 4:at + 8], png[at + 8:at + 8 + size]
+        if zlib.crc32(png[at + 4:at + 8 + size]) != int.from_bytes(png[at + 8 + size:at + 12 + size], "big"):
+            return None
+        if kind == b"IHDR" and body != struct.pack(">IIBBBBB", 320, 200, 8, 3, 0, 0, 0):
+            return None
+        palette = body if kind == b"PLTE" else palette
+        data += body if kind == b"IDAT" else b""
+        at += 12 + size
+    rows = zlib.decompress(data)
+    if palette is None or len(palette) != 768 or len(rows) != 321 * 200 or any(rows[y * 321] for y in range(200)):
+        return None
+    indices = b"".join(rows[y * 321 + 1:(y + 1) * 321] for y in range(200))
+    rgb = bytearray(3 * len(indices))
+    for channel in range(3):
+        rgb[channel::3] = indices.translate(bytes(palette[3 * i + channel] for i in range(256)))
+    return bytes(rgb)
+
+
 def images_in(out):
-    """The whole images in the stream, each as its decoded RGB bytes."""
+    """The whole images in the stream, each as its decoded RGB bytes (a PNG
+    that is not the frame's shape: None)."""
     images, payload = [], b""
     for match in KITTY_IMAGE.finditer(out):
         keys, data = match.group(1), match.group(2)
@@ -176,7 +202,7 @@ def images_in(out):
             payload = b""
         payload += data
         if b"m=0" in keys:
-            images.append(zlib.decompress(base64.b64decode(payload)))
+            images.append(png_rgb(base64.b64decode(payload)))
     return images
 
 
@@ -197,7 +223,7 @@ def check_kitty(binary, frames, palette):
         for image in images[:3] + images[-3:]:
             if image not in shown:
                 fail(f"kitty, {name}: an image ({len(image)} bytes) is none of the first {FRAMES} frames")
-        placed = re.findall(rb"a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=(\d+),r=(\d+)", term.out)
+        placed = re.findall(rb"a=T,f=100,i=1,p=1,q=2,C=1,c=(\d+),r=(\d+)", term.out)
         # 30 rows of 20 pixels above the last: 600 pixels high, so 800 wide: 80 columns of 10.
         if set(placed) != {(b"80", b"30")}:
             fail(f"kitty, {name}: placed over {set(placed)} cells, not the 4:3 box of 80x30 cells of 10x20")

@@ -15,15 +15,31 @@ constexpr std::size_t KITTY_CHUNK = 4096;  // base64 bytes an escape, the protoc
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
+// Into a buffer with room, for the Sixel bands: no allocation, no library
+// call for a character or three.
+char* put_number(char* p, int n) {
+    char digits[10];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (k > 0) *p++ = digits[--k];
+    return p;
+}
+
 // A run of `count` equal sixels: "!count c" where that is shorter.
-void append_run(std::string& out, char sixel, int count) {
-    if (count > 3) {
-        out += '!';
-        append_number(out, count);
-        out += sixel;
+char* put_run(char* p, char sixel, int count) {
+    if (count == 1) {
+        *p++ = sixel;
+    } else if (count > 3) {
+        *p++ = '!';
+        p = put_number(p, count);
+        *p++ = sixel;
     } else {
-        out.append(static_cast<std::size_t>(count), sixel);
+        while (count-- > 0) *p++ = sixel;
     }
+    return p;
 }
 
 int percent(std::uint32_t channel) { return static_cast<int>((channel * 100 + 127) / 255); }
@@ -38,22 +54,21 @@ int distance(std::uint32_t a, std::uint32_t b) {
 const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string base64(const std::uint8_t* data, std::size_t size) {
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
+    std::string out((size + 2) / 3 * 4, '=');
+    char* p = out.data();
     std::size_t i = 0;
-    for (; i + 2 < size; i += 3) {
+    for (; i + 2 < size; i += 3, p += 4) {
         const std::uint32_t v = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
-        out += BASE64[v >> 18];
-        out += BASE64[v >> 12 & 63];
-        out += BASE64[v >> 6 & 63];
-        out += BASE64[v & 63];
+        p[0] = BASE64[v >> 18];
+        p[1] = BASE64[v >> 12 & 63];
+        p[2] = BASE64[v >> 6 & 63];
+        p[3] = BASE64[v & 63];
     }
-    if (i < size) {
+    if (i < size) {  // one or two bytes left: "xx==" or "xxx="
         const std::uint32_t v = data[i] << 16 | (i + 1 < size ? data[i + 1] << 8 : 0);
-        out += BASE64[v >> 18];
-        out += BASE64[v >> 12 & 63];
-        out += i + 1 < size ? BASE64[v >> 6 & 63] : '=';
-        out += '=';
+        p[0] = BASE64[v >> 18];
+        p[1] = BASE64[v >> 12 & 63];
+        if (i + 1 < size) p[2] = BASE64[v >> 6 & 63];
     }
     return out;
 }
@@ -91,9 +106,15 @@ void SixelEncoder::map_colours(const std::uint32_t* rgb) {
     for (int r = 0; r < registers_; ++r)
         held[static_cast<std::size_t>(r)] =
             registers_ == ENTRIES ? rgb[r] : rgb[r * (ENTRIES - 1) / (registers_ - 1)];
+    // With a register for every entry, entries of one colour share the first
+    // one's (the demo's 256 entries have 184 colours): fewer colours a band,
+    // longer runs, the same picture.
+    bool defined[ENTRIES] = {};
     for (int i = 0; i < ENTRIES; ++i) {
         if (registers_ == ENTRIES) {
-            register_of_[i] = static_cast<std::uint8_t>(i);
+            const int first = static_cast<int>(std::find(rgb, rgb + i, rgb[i]) - rgb);
+            register_of_[i] = static_cast<std::uint8_t>(first);
+            defined[first] = true;
             continue;
         }
         int best = 0;
@@ -101,9 +122,11 @@ void SixelEncoder::map_colours(const std::uint32_t* rgb) {
             if (distance(rgb[i], held[static_cast<std::size_t>(r)]) < distance(rgb[i], held[static_cast<std::size_t>(best)]))
                 best = r;
         register_of_[i] = static_cast<std::uint8_t>(best);
+        defined[best] = true;
     }
     definitions_.clear();
     for (int r = 0; r < registers_; ++r) {
+        if (!defined[r] && registers_ == ENTRIES) continue;
         const std::uint32_t c = held[static_cast<std::size_t>(r)];
         definitions_ += '#';
         append_number(definitions_, r);
@@ -119,89 +142,169 @@ void SixelEncoder::map_colours(const std::uint32_t* rgb) {
 std::string SixelEncoder::encode(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box) {
     map_colours(rgb);
     const int w = box.width_px, h = box.height_px;
-    // The source column of each output column, and the register of each
-    // output pixel of a band, six rows at a time.
-    std::vector<int> source_x(static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x) source_x[static_cast<std::size_t>(x)] = nearest_source(x, w, SCREEN_WIDTH);
-    std::string out;
-    out.reserve(static_cast<std::size_t>(w) * h / 3);
-    // P2=1: pixels left at 0 keep what is under them (every pixel is set).
-    out += "\033P0;1;0q\"1;1;";
-    append_number(out, w);
-    out += ';';
-    append_number(out, h);
-    out += definitions_;
-    // Per register: its six-bit columns in this band, and where they start and end.
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(registers_) * w, 0);
-    std::vector<int> first(static_cast<std::size_t>(registers_)), last(static_cast<std::size_t>(registers_));
-    std::vector<int> band_of(static_cast<std::size_t>(registers_), -1);  // the last band a register was in
-    std::vector<int> used;
-    used.reserve(static_cast<std::size_t>(registers_));
+    // The output columns in runs that show one source column: they are the
+    // same in every row, so a band is worked out a source column at a time
+    // (320 at most), each pixel of the frame touched once a band.
+    columns_.clear();
+    for (int x = 0; x < w; ++x) {
+        const int source = nearest_source(x, w, SCREEN_WIDTH);
+        if (columns_.empty() || columns_.back().source != source) columns_.push_back({source, x, 0});
+        ++columns_.back().count;
+    }
+    // A band writes at most: per column run and row a gap and a run of
+    // sixels ("!" + up to 5 digits + the sixel, twice), and per register
+    // "$#255"; the buffer keeps that room free before each band.
+    const std::size_t band_room = columns_.size() * 6 * 14 + static_cast<std::size_t>(registers_) * 6 + 8;
+    std::string head = "\033P0;1;0q\"1;1;";  // P2=1: pixels left at 0 keep what is under them
+    append_number(head, w);
+    head += ';';
+    append_number(head, h);
+    head += definitions_;
+    const std::size_t bands = static_cast<std::size_t>(h + 5) / 6;
+    if (buffer_.size() < head.size() + bands * band_room + 2) buffer_.resize(head.size() + bands * band_room + 2);
+    char* p = std::copy(head.begin(), head.end(), buffer_.data());
+    // A band's sixels, in column order as found, then sorted by register
+    // (counting sort: a count each, then each register's place).
+    pieces_.resize(columns_.size() * 6);
+    sorted_.resize(columns_.size() * 6);
+    std::vector<int>& used = used_;
     for (int top = 0; top < h; top += 6) {
-        used.clear();
+        // The band's six rows show a few source rows (about three, scaled
+        // up): each with the sixel bits of the rows that show it.
+        const std::uint8_t* row[6];
+        int row_bits[6], sources = 0;
         for (int k = 0; k < 6 && top + k < h; ++k) {
-            const std::uint8_t* row = &frame[static_cast<std::size_t>(nearest_source(top + k, h, SCREEN_HEIGHT)) *
-                                             SCREEN_WIDTH];
-            for (int x = 0; x < w; ++x) {
-                const int r = register_of_[row[source_x[static_cast<std::size_t>(x)]]];
-                const std::size_t ri = static_cast<std::size_t>(r);
-                if (band_of[ri] != top) {
-                    band_of[ri] = top;
-                    used.push_back(r);
-                    first[ri] = x;
-                    last[ri] = x;
-                }
-                bits[ri * w + x] = static_cast<std::uint8_t>(bits[ri * w + x] | 1 << k);
-                first[ri] = std::min(first[ri], x);
-                last[ri] = std::max(last[ri], x);
+            const std::uint8_t* source =
+                &frame[static_cast<std::size_t>(nearest_source(top + k, h, SCREEN_HEIGHT)) * SCREEN_WIDTH];
+            if (sources > 0 && row[sources - 1] == source) {
+                row_bits[sources - 1] |= 1 << k;
+            } else {
+                row[sources] = source;
+                row_bits[sources++] = 1 << k;
             }
         }
+        used.clear();
+        std::size_t found = 0;
+        for (const ColumnRun& column : columns_) {
+            // The registers of the column's source pixels, each with its sixel bits.
+            int registers[6];
+            for (int k = 0; k < sources; ++k) registers[k] = register_of_[row[k][column.source]];
+            int done = 0;
+            for (int k = 0; k < sources; ++k) {
+                if (done & 1 << k) continue;
+                const int r = registers[k];
+                int bits = row_bits[k];
+                for (int j = k + 1; j < sources; ++j)
+                    if (registers[j] == r) {
+                        bits |= row_bits[j];
+                        done |= 1 << j;
+                    }
+                // Joined to the register's last piece where they meet with the same bits.
+                if (count_[r] == 0) {
+                    used.push_back(r);
+                } else {
+                    SixelRun& last = pieces_[static_cast<std::size_t>(last_[r])];
+                    if (last.bits == (bits | r << 8) && last.x + last.count == column.x) {
+                        last.count += column.count;
+                        continue;
+                    }
+                }
+                ++count_[r];
+                last_[r] = static_cast<int>(found);
+                pieces_[found++] = {column.x, column.count, bits | r << 8};
+            }
+        }
+        int place = 0;
+        for (const int r : used) {
+            const int n = count_[r];
+            count_[r] = place;  // from here on: where the register's next piece goes
+            place += n;
+        }
+        for (std::size_t i = 0; i < found; ++i) sorted_[static_cast<std::size_t>(count_[pieces_[i].bits >> 8]++)] = pieces_[i];
+        // Each register's runs, the gaps between them as empty sixels.
+        std::size_t at = 0;
         bool first_colour = true;
         for (const int r : used) {
-            if (!first_colour) out += '$';  // back to the band's start
+            if (!first_colour) *p++ = '$';  // back to the band's start
             first_colour = false;
-            out += '#';
-            append_number(out, r);
-            std::uint8_t* line = &bits[static_cast<std::size_t>(r) * w];
-            const std::size_t ri = static_cast<std::size_t>(r);
-            if (first[ri] > 0) append_run(out, '?', first[ri]);
-            int x = first[ri];
-            while (x <= last[ri]) {
-                const std::uint8_t v = line[x];
-                int n = 1;
-                while (x + n <= last[ri] && line[x + n] == v) ++n;
-                append_run(out, static_cast<char>('?' + v), n);
-                std::fill(line + x, line + x + n, 0);
-                x += n;
+            *p++ = '#';
+            p = put_number(p, r);
+            const std::size_t end = static_cast<std::size_t>(count_[r]);
+            count_[r] = 0;
+            int x = 0;
+            for (; at < end; ++at) {
+                const SixelRun& piece = sorted_[at];
+                if (piece.x > x) p = put_run(p, '?', piece.x - x);
+                p = put_run(p, static_cast<char>('?' + (piece.bits & 63)), piece.count);
+                x = piece.x + piece.count;
             }
         }
-        out += '-';
+        *p++ = '-';
     }
-    out += "\033\\";
-    return out;
+    *p++ = '\033';
+    *p++ = '\\';
+    return std::string(buffer_.data(), p);
+}
+
+namespace {
+
+void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void put_chunk(std::vector<std::uint8_t>& out, const char* kind, const std::uint8_t* data, std::size_t size) {
+    put_be32(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), kind, kind + 4);
+    out.insert(out.end(), data, data + size);
+    put_be32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> paletted_png(const Frame& frame, const std::uint32_t* rgb, int level) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(SCREEN_WIDTH + 1) * SCREEN_HEIGHT);
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {  // each row: filter 0, then its indices
+        rows[static_cast<std::size_t>(y) * (SCREEN_WIDTH + 1)] = 0;
+        std::copy_n(&frame[static_cast<std::size_t>(y) * SCREEN_WIDTH], SCREEN_WIDTH,
+                    &rows[static_cast<std::size_t>(y) * (SCREEN_WIDTH + 1) + 1]);
+    }
+    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<std::uint8_t> packed(packed_size);
+    if (compress2(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()), level) != Z_OK) return {};
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    put_be32(header, SCREEN_WIDTH);
+    put_be32(header, SCREEN_HEIGHT);
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, paletted, deflate, no filter choice, no interlace
+    put_chunk(png, "IHDR", header.data(), header.size());
+    std::uint8_t palette[PALETTE_ENTRIES * 3];
+    for (std::size_t i = 0; i < PALETTE_ENTRIES; ++i) {
+        palette[i * 3] = static_cast<std::uint8_t>(rgb[i] >> 16);
+        palette[i * 3 + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
+        palette[i * 3 + 2] = static_cast<std::uint8_t>(rgb[i]);
+    }
+    put_chunk(png, "PLTE", palette, sizeof palette);
+    put_chunk(png, "IDAT", packed.data(), packed_size);
+    put_chunk(png, "IEND", nullptr, 0);
+    return png;
 }
 
 std::string kitty_image(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 3);
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        const std::uint32_t c = rgb[frame[i]];
-        pixels[i * 3] = static_cast<std::uint8_t>(c >> 16);
-        pixels[i * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
-        pixels[i * 3 + 2] = static_cast<std::uint8_t>(c);
-    }
-    uLongf packed_size = compressBound(static_cast<uLong>(pixels.size()));
-    std::vector<std::uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, pixels.data(), static_cast<uLong>(pixels.size()), 1) != Z_OK)
-        return {};
-    const std::string payload = base64(packed.data(), packed_size);
+    // Stored, not compressed: measured in kitty itself, the cheapest form for
+    // both sides (zlib's fastest level on the RGB took ringzoom three times
+    // the CPU for no less of kitty's), and a third of the bytes of RGB.
+    const std::vector<std::uint8_t> png = paletted_png(frame, rgb, Z_NO_COMPRESSION);
+    if (png.empty()) return {};
+    const std::string payload = base64(png.data(), png.size());
     std::string out;
     out.reserve(payload.size() + payload.size() / KITTY_CHUNK * 12 + 96);
     for (std::size_t at = 0; at < payload.size(); at += KITTY_CHUNK) {
         const bool more = at + KITTY_CHUNK < payload.size();
         out += "\033_G";
         if (at == 0) {
-            // a=T: transmit and show; C=1: the cursor stays; q=2: no answers.
-            out += "a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=";
+            // a=T: transmit and show; f=100: PNG; C=1: the cursor stays; q=2: no answers.
+            out += "a=T,f=100,i=1,p=1,q=2,C=1,c=";
             append_number(out, box.columns);
             out += ",r=";
             append_number(out, box.rows);

@@ -4,14 +4,19 @@
 // - Sixel (DEC's protocol: xterm -ti vt340, mlterm, foot, WezTerm, ...):
 //   the frame scaled by nearest neighbour to whole pixels of the box, each
 //   colour register defined in every image (xterm gives each image registers
-//   of its own), as percentages, the protocol's only unit. With 256
-//   registers each palette entry is one; with fewer, registers hold evenly
-//   spaced entries of the palette and every entry takes the nearest of
-//   those.
+//   of its own), as percentages, the protocol's only unit. The frame already
+//   holds palette indices, so no colour is quantised: each band of six rows
+//   is read a source column at a time, and each register present sends its
+//   runs of equal sixels, the gaps between them as runs of empty ones. With
+//   256 registers each colour of the palette is one (entries of one colour
+//   share it: fewer runs, the same picture); with fewer, registers hold
+//   evenly spaced entries of the palette and every entry takes the nearest
+//   of those.
 // - Kitty's graphics protocol (kitty, WezTerm, Ghostty, Konsole): the frame
-//   itself, 320x200 RGB, zlib-compressed and base64 in chunks, placed over
-//   the box's cells and scaled by the terminal; each frame replaces the last
-//   (one image ID, one placement ID), the terminal told not to answer.
+//   itself, 320x200, as a paletted PNG (its deflate blocks stored) base64 in
+//   chunks, placed over the box's cells and scaled by the terminal; each
+//   frame replaces the last (one image ID, one placement ID), the terminal
+//   told not to answer.
 //
 // Both start at the box's top-left cell and leave the cursor there.
 #pragma once
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ringzoom/types.hpp"
 
@@ -65,13 +71,32 @@ public:
 private:
     void map_colours(const std::uint32_t* rgb);
 
+    // Output columns [x, x + count) that show source column `source`.
+    struct ColumnRun {
+        int source, x, count;
+    };
+    // A register's sixels in a band: `count` columns from `x`, the sixel's
+    // bits in the low byte and the register above them.
+    struct SixelRun {
+        int x, count, bits;
+    };
+
     int registers_;
+    std::vector<ColumnRun> columns_;
+    std::vector<SixelRun> pieces_, sorted_;  // a band's, as found and by register
+    int count_[PALETTE_ENTRIES] = {};        // a band's pieces a register, then their places
+    int last_[PALETTE_ENTRIES] = {};         // each register's last piece in the band
+    std::vector<int> used_;                  // the registers of a band, in order
+    std::vector<char> buffer_;               // the image as it is written
     std::uint32_t mapped_rgb_[PALETTE_ENTRIES] = {};
     bool mapped_ = false;
     std::uint8_t register_of_[PALETTE_ENTRIES] = {};
     std::string definitions_;  // "#r;2;R;G;B" for every register in use
 };
 
+// The frame as a paletted PNG (8 bits, the 256 entries, no filter), its
+// deflate at zlib `level` (0: stored). Empty if zlib fails.
+std::vector<std::uint8_t> paletted_png(const Frame& frame, const std::uint32_t* rgb, int level);
 // One kitty image of the frame over the box's cells.
 std::string kitty_image(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box);
 // Deletes every image (on leaving).

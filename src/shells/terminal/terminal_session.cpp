@@ -268,6 +268,10 @@ private:
             saved_termios_ = true;
             struct termios raw = g_saved_termios;
             raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);  // ISIG stays: Ctrl-C works
+            // No output processing: nothing sent while the picture runs is a
+            // line feed, and the kernel then copies the images' hundreds of
+            // kilobytes as they are instead of looking at every byte.
+            raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
             tcsetattr(g_keys_fd, TCSANOW, &raw);
         }
         g_terminal_changed = true;
