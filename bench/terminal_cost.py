@@ -228,7 +228,7 @@ def cells(build):
             env = dict(os.environ, COLUMNS=str(columns), LINES=str(rows), TERM="xterm-256color",
                        COLORTERM="truecolor")
             env.pop("TMUX", None)
-            session = f"rz-cost-{os.getpid()}"
+            session = f"rz-cost-{os.getpid()}-{columns}"
             try:
                 pane = tmux_pane(session, f"exec '{sys.executable}' '{record}' '{program}' '{recorded}'", env)
                 ours = descendant(pane, "ringzoom")
@@ -236,6 +236,7 @@ def cells(build):
                 mine = shares([ours], SECONDS)[0]
             finally:
                 subprocess.run(["tmux", "-L", session, "kill-server"], env=env, capture_output=True)
+            session = f"rz-floor-{os.getpid()}-{columns}"  # a server of its own: the last one may still be going
             try:
                 pane = tmux_pane(session, f"exec '{sys.executable}' '{replay}' '{recorded}'", env)
                 time.sleep(2)

@@ -3,6 +3,7 @@
 #include "host/picture_box.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,7 +38,11 @@ long distance(int r1, int g1, int b1, int r2, int g2, int b2) {
     return 3 * dr * dr + 6 * dg * dg + db * db;
 }
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+// A number without a string of its own for it (a frame has thousands).
+void append_number(std::string& out, int n) {
+    char digits[12];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
 
 TerminalCaps ansi_caps(TerminalColours colours) {
     TerminalCaps caps;
@@ -151,19 +156,22 @@ void CellEncoder::colour(std::string& out, bool foreground, std::uint32_t key) c
         if (caps_.colours != TerminalColours::mono) out += (foreground ? caps_.setaf : caps_.setab)[key & 15];
         return;
     }
-    out += foreground ? "\033[38;" : "\033[48;";
+    // Put together on the stack and appended once: a frame has thousands.
+    char text[24] = {'\033', '[', foreground ? '3' : '4', '8', ';'};
+    char* p = text + 5;
     if (caps_.colours == TerminalColours::truecolor) {
-        out += "2;";
-        append_number(out, red(key));
-        out += ';';
-        append_number(out, green(key));
-        out += ';';
-        append_number(out, blue(key));
+        *p++ = '2';
+        for (const int channel : {red(key), green(key), blue(key)}) {
+            *p++ = ';';
+            p = std::to_chars(p, text + sizeof text, channel).ptr;
+        }
     } else {
-        out += "5;";
-        append_number(out, static_cast<int>(key));
+        *p++ = '5';
+        *p++ = ';';
+        p = std::to_chars(p, text + sizeof text, static_cast<int>(key)).ptr;
     }
-    out += 'm';
+    *p++ = 'm';
+    out.append(text, p);
 }
 
 void CellEncoder::move_to(std::string& out, int row, int column) const {
@@ -181,14 +189,16 @@ void CellEncoder::move_to(std::string& out, int row, int column) const {
 std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int height, const std::uint32_t* rgb,
                                 CellScreen& screen) {
     const bool shade = shaded();
-    if (shade && (!mix_ready_ || std::memcmp(mix_table_.data(), rgb, sizeof mix_table_) != 0)) {
+    if (!mix_ready_ || std::memcmp(mix_table_.data(), rgb, sizeof mix_table_) != 0) {
+        // Each entry's key (or shade mix), once for the colours it was made from.
         const int colours = caps_.colours == TerminalColours::ansi16 ? 16 : caps_.colours == TerminalColours::ansi8 ? 8 : 2;
         std::memcpy(mix_table_.data(), rgb, sizeof mix_table_);
-        for (int i = 0; i < 256; ++i) mix_of_[i] = nearest_mix(rgb[i], colours, shades());
+        for (int i = 0; i < 256; ++i) mix_of_[i] = shade ? nearest_mix(rgb[i], colours, shades()) : key(rgb[i]);
         mix_ready_ = true;
-        screen.painted_ = false;  // other colours: paint it all again
+        if (shade) screen.painted_ = false;  // other colours: paint it all again
     }
     std::string out;
+    out.reserve(last_size_);  // about what the last frame took: no growing as it is written
     const PictureBox& box = screen.box_;
     const std::uint32_t black = shade ? 0 : key(BLACK);  // the mix of black is bg 0, no shade
     if (!screen.painted_) {
@@ -215,10 +225,10 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
                 top = mix_of_[pixels[y_middle * width + x]];
                 bottom = 0;
             } else if (!caps_.utf8) {  // no half block: one colour a cell
-                top = bottom = key(rgb[pixels[y_middle * width + x]]);
+                top = bottom = mix_of_[pixels[y_middle * width + x]];
             } else {
-                top = key(rgb[pixels[y_top * width + x]]);
-                bottom = key(rgb[pixels[y_bottom * width + x]]);
+                top = mix_of_[pixels[y_top * width + x]];
+                bottom = mix_of_[pixels[y_bottom * width + x]];
             }
             const int row = box.top + j, column = box.left + i;
             const std::size_t cell = static_cast<std::size_t>(j) * box.columns + i;
@@ -244,6 +254,7 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
         }
     }
     screen.painted_ = true;
+    last_size_ = out.size() + out.size() / 4;
     return out;
 }
 

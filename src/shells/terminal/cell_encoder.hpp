@@ -82,10 +82,11 @@ private:
     void move_to(std::string& out, int row, int column) const;
 
     TerminalCaps caps_;
-    // For the shaded modes: each palette entry's mix, for the table it was made from.
+    // Each palette entry's key (the shaded modes: its mix), for the table it was made from.
     std::array<std::uint32_t, 256> mix_of_{};
     std::array<std::uint32_t, 256> mix_table_{};
     bool mix_ready_ = false;
+    std::size_t last_size_ = 0;  // what the last frame's output took, and a quarter more
 };
 
 }  // namespace ringzoom
