@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "host/picture_box.hpp"
@@ -16,30 +19,45 @@ constexpr std::size_t KITTY_CHUNK = 4096;  // base64 bytes an escape, the protoc
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
 // Into a buffer with room, for the Sixel bands: no allocation, no library
-// call for a character or three.
+// call and no division for a number or a character or three. Numbers below
+// 4096 (every run: images are at most 4096 wide; every register) come from
+// a table, four bytes copied and the length counted.
+struct Decimal {
+    char digits[4];
+    int length;
+};
+constexpr int DECIMALS_KEPT = 4096;
+constexpr auto DECIMALS = [] {
+    std::array<Decimal, DECIMALS_KEPT> table{};
+    for (int n = 0; n < DECIMALS_KEPT; ++n) {
+        char text[4] = {};
+        int length = 0;
+        for (int rest = n; length == 0 || rest > 0; rest /= 10) text[length++] = static_cast<char>('0' + rest % 10);
+        for (int i = 0; i < length; ++i) table[static_cast<std::size_t>(n)].digits[i] = text[length - 1 - i];
+        table[static_cast<std::size_t>(n)].length = length;
+    }
+    return table;
+}();
+
 char* put_number(char* p, int n) {
-    char digits[10];
-    int k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (k > 0) *p++ = digits[--k];
-    return p;
+    if (n < DECIMALS_KEPT) {
+        std::memcpy(p, DECIMALS[static_cast<std::size_t>(n)].digits, 4);
+        return p + DECIMALS[static_cast<std::size_t>(n)].length;
+    }
+    return std::to_chars(p, p + 12, n).ptr;
 }
 
-// A run of `count` equal sixels: "!count c" where that is shorter.
+// A run of `count` equal sixels: "!count c" where that is shorter. (Three
+// are written where fewer are meant: the buffer has the room.)
 char* put_run(char* p, char sixel, int count) {
-    if (count == 1) {
-        *p++ = sixel;
-    } else if (count > 3) {
+    if (count > 3) {
         *p++ = '!';
         p = put_number(p, count);
         *p++ = sixel;
-    } else {
-        while (count-- > 0) *p++ = sixel;
+        return p;
     }
-    return p;
+    p[0] = p[1] = p[2] = sixel;
+    return p + count;
 }
 
 int percent(std::uint32_t channel) { return static_cast<int>((channel * 100 + 127) / 255); }
