@@ -203,33 +203,68 @@ std::string SixelEncoder::encode(const Frame& frame, const std::uint32_t* rgb, c
         }
         used.clear();
         std::size_t found = 0;
-        for (const ColumnRun& column : columns_) {
-            // The registers of the column's source pixels, each with its sixel bits.
-            int registers[6];
-            for (int k = 0; k < sources; ++k) registers[k] = register_of_[row[k][column.source]];
-            int done = 0;
-            for (int k = 0; k < sources; ++k) {
-                if (done & 1 << k) continue;
-                const int r = registers[k];
-                int bits = row_bits[k];
-                for (int j = k + 1; j < sources; ++j)
-                    if (registers[j] == r) {
-                        bits |= row_bits[j];
-                        done |= 1 << j;
-                    }
-                // Joined to the register's last piece where they meet with the same bits.
-                if (count_[r] == 0) {
-                    used.push_back(r);
-                } else {
-                    SixelRun& last = pieces_[static_cast<std::size_t>(last_[r])];
-                    if (last.bits == (bits | r << 8) && last.x + last.count == column.x) {
-                        last.count += column.count;
-                        continue;
-                    }
+        SixelRun* const pieces = pieces_.data();
+        int* const count = count_;
+        int* const last = last_;
+        const std::uint8_t* const register_of = register_of_;
+        // One register's sixels in the column: joined to its last piece where
+        // they meet with the same bits, else a piece of their own.
+        const auto add = [&](const ColumnRun& column, int r, int bits) {
+            const int key = bits | r << 8;
+            if (count[r] == 0) {
+                used.push_back(r);
+            } else {
+                SixelRun& before = pieces[last[r]];
+                if (before.bits == key && before.x + before.count == column.x) {
+                    before.count += column.count;
+                    return;
                 }
-                ++count_[r];
-                last_[r] = static_cast<int>(found);
-                pieces_[found++] = {column.x, column.count, bits | r << 8};
+            }
+            ++count[r];
+            last[r] = static_cast<int>(found);
+            pieces[found++] = {column.x, column.count, key};
+        };
+        if (sources == 3) {  // the usual band of a picture over 2x its height: the six cases written out
+            const std::uint8_t *row0 = row[0], *row1 = row[1], *row2 = row[2];
+            const int b0 = row_bits[0], b1 = row_bits[1], b2 = row_bits[2];
+            for (const ColumnRun& column : columns_) {
+                const int r0 = register_of[row0[column.source]], r1 = register_of[row1[column.source]],
+                          r2 = register_of[row2[column.source]];
+                if (r0 == r1) {
+                    if (r1 == r2) {
+                        add(column, r0, b0 | b1 | b2);
+                    } else {
+                        add(column, r0, b0 | b1);
+                        add(column, r2, b2);
+                    }
+                } else if (r0 == r2) {
+                    add(column, r0, b0 | b2);
+                    add(column, r1, b1);
+                } else if (r1 == r2) {
+                    add(column, r0, b0);
+                    add(column, r1, b1 | b2);
+                } else {
+                    add(column, r0, b0);
+                    add(column, r1, b1);
+                    add(column, r2, b2);
+                }
+            }
+        } else {
+            for (const ColumnRun& column : columns_) {
+                // The registers of the column's source pixels, each with its sixel bits.
+                int registers[6];
+                for (int k = 0; k < sources; ++k) registers[k] = register_of[row[k][column.source]];
+                int done = 0;
+                for (int k = 0; k < sources; ++k) {
+                    if (done & 1 << k) continue;
+                    int bits = row_bits[k];
+                    for (int j = k + 1; j < sources; ++j)
+                        if (registers[j] == registers[k]) {
+                            bits |= row_bits[j];
+                            done |= 1 << j;
+                        }
+                    add(column, registers[k], bits);
+                }
             }
         }
         int place = 0;
