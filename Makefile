@@ -37,7 +37,7 @@ SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 .PHONY: all build run test test-fast fuzz bench deps deps-test deps-web web serve web-test-deps clean \
-        deps-dos dos dos-all run-dos deps-arm64 arm64 test-arm64 test-arm64-if-possible bench-arm64 bench-dos bench-dos-profile bench-capture bench-window bench-terminal-images bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
+        deps-dos dos dos-all run-dos deps-arm64 arm64 test-arm64 test-arm64-if-possible bench-arm64 bench-dos bench-dos-profile bench-capture bench-window bench-terminal-images bench-terminal bench-web bench-wasm install uninstall deb release docs windows run-windows deps-wine bench-windows
 
 all: build
 
@@ -193,6 +193,13 @@ bench-window: deps-test build
 # Bytes an image of the terminal's kitty and Sixel pictures (a 800x600 box).
 bench-terminal-images: deps-test build
 	python3 bench/terminal_image_bytes.py $(BUILD_DIR)/ringzoom
+
+# What the terminal's pictures cost beside their floors: the Sixel encoder
+# against img2sixel, ringzoom's CPU against xterm's and kitty's own, cells in
+# tmux against a replay of their own bytes.
+bench-terminal: deps-test build
+	@scripts/ensure-packages libsixel-bin
+	python3 bench/terminal_cost.py $(BUILD_DIR)
 
 bench-windows: deps-test windows deps-wine
 	python3 bench/window_cpu.py $(WINDOWS_DIR)/ringzoom.exe 5

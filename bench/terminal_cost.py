@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the terminal's pictures cost, side by side with their floors.
 
-  terminal_cost.py BUILD [sixel|peer|kitty|cells ...]   (default: all four)
+  terminal_cost.py BUILD [sixel|peer|kitty|cells ...]   (default: all four;
+  make bench-terminal, which installs img2sixel from libsixel-bin)
 
 - peer: the Sixel encoder alone (ringzoom-image-encode) against Debian's
   img2sixel encoding the same frames from 256-colour paletted PNGs of the
@@ -102,8 +103,6 @@ def scaled(frame, width, height):
 
 
 def peer(build):
-    if not shutil.which("img2sixel"):
-        subprocess.run([os.path.join(HERE, "..", "scripts", "ensure-packages"), "libsixel-bin"], check=True)
     count, start = 40, 300
     raw = subprocess.run([os.path.join(build, "ringzoom-capture"), "-o", "-", "-f", "raw", "--start", str(start),
                           "-n", str(count)], capture_output=True, check=True).stdout

@@ -9,7 +9,8 @@ usage: terminal_image_bytes.py RINGZOOM [SECONDS]
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "terminal"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from terminal_images_e2e import FakeTerminal  # noqa: E402
 
 

@@ -209,7 +209,7 @@ std::string SixelEncoder::encode(const Frame& frame, const std::uint32_t* rgb, c
         const std::uint8_t* const register_of = register_of_;
         // One register's sixels in the column: joined to its last piece where
         // they meet with the same bits, else a piece of their own.
-        const auto add = [&](const ColumnRun& column, int r, int bits) {
+        const auto add = [&](const ColumnRun& column, int r, int bits) __attribute__((always_inline)) {
             const int key = bits | r << 8;
             if (count[r] == 0) {
                 used.push_back(r);
