@@ -170,9 +170,11 @@ std::string SixelEncoder::encode(const Frame& frame, const std::uint32_t* rgb, c
         ++columns_.back().count;
     }
     // A band writes at most: per column run and row a gap and a run of
-    // sixels ("!" + up to 5 digits + the sixel, twice), and per register
-    // "$#255"; the buffer keeps that room free before each band.
-    const std::size_t band_room = columns_.size() * 6 * 14 + static_cast<std::size_t>(registers_) * 6 + 8;
+    // sixels ("!" + the count's digits, at least four written, + the sixel,
+    // twice), and per register "$#255"; the buffer keeps that room free
+    // before each band.
+    const std::size_t digits = std::max<std::size_t>(4, std::to_string(w).size());
+    const std::size_t band_room = columns_.size() * 6 * 2 * (digits + 2) + static_cast<std::size_t>(registers_) * 6 + 8;
     std::string head = "\033P0;1;0q\"1;1;";  // P2=1: pixels left at 0 keep what is under them
     append_number(head, w);
     head += ';';
