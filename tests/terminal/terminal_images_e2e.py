@@ -202,7 +202,10 @@ def images_in(out):
             payload = b""
         payload += data
         if b"m=0" in keys:
-            images.append(png_rgb(base64.b64decode(payload)))
+            try:
+                images.append(png_rgb(base64.b64decode(payload)))
+            except (ValueError, zlib.error):  # base64 or deflate cut short
+                images.append(None)
     return images
 
 
@@ -274,10 +277,16 @@ def check_exits(binary):
     main screen back, echo and line mode on."""
     for how, key, signal_number, status in (("a key", b"q", None, 0), ("Esc", b"\033", None, 0),
                                             ("an arrow", b"\033[A", None, 0), ("Ctrl-C", b"\003", None, 0),
+                                            ("Ctrl-C with an image queued", b"\003", None, 0),
                                             ("SIGTERM", None, signal.SIGTERM, 0),
                                             ("SIGHUP", None, signal.SIGHUP, -signal.SIGHUP)):
         term = FakeTerminal(binary, ["--terminal"])
         term.pump_until_images()
+        if "queued" in how:
+            # The terminal reads nothing for a while: the next image fills
+            # the kernel's queue, and Ctrl-C comes while it is there (the
+            # kernel discards a queue on Ctrl-C unless told not to).
+            time.sleep(0.5)
         got = term.end(key, signal_number)
         tail = term.out[term.out.rfind(b"\033[5n"):]
         if got != status:
@@ -285,6 +294,8 @@ def check_exits(binary):
         if not re.search(rb"\033_Ga=d,d=A,q=2\033\\.*\033\[\?25h.*\033\[\?1049l", tail, re.S):
             fail(f"kitty, ended by {how}: the terminal not put back: {tail[-120:]!r}")
         before = term.out[:term.out.rfind(b"\033_Ga=d,d=A,q=2\033\\")]
+        if "queued" in how and any(image is None for image in images_in(before)):
+            fail(f"kitty, ended by {how}: an image the terminal got was cut short (its queue discarded)")
         fault = image_ending_fault(before)
         if fault:
             fail(f"kitty, ended by {how}: {fault}: {tail[-160:]!r}")

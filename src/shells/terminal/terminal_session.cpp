@@ -268,6 +268,10 @@ private:
             saved_termios_ = true;
             struct termios raw = g_saved_termios;
             raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);  // ISIG stays: Ctrl-C works
+            // But Ctrl-C must not make the kernel throw away what is queued
+            // for the terminal: that cuts an image short, and the terminal
+            // would take what follows (the way back) as the image's rest.
+            raw.c_lflag |= NOFLSH;
             // No output processing: nothing sent while the picture runs is a
             // line feed, and the kernel then copies the images' hundreds of
             // kilobytes as they are instead of looking at every byte.
