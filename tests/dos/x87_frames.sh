@@ -8,19 +8,17 @@
 set -eu
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$1" --dos-plan >"$dir/native"
-"$2" --dos-plan >"$dir/x87"
-if ! cmp -s "$dir/native" "$dir/x87"; then
-  echo "FAIL: the x87 frames differ from the native ones; first difference (frame rings rotozoom shown):"
-  diff "$dir/native" "$dir/x87" | head -4
-  exit 1
-fi
-echo "x87: $(wc -l <"$dir/native") frames identical to the native build (all three stages)"
-"$1" --odd-inputs >"$dir/native-odd"
-"$2" --odd-inputs >"$dir/x87-odd"
-if ! cmp -s "$dir/native-odd" "$dir/x87-odd"; then
-  echo "FAIL: the x87 build's effects differ from the native ones off the motion path; first difference:"
-  diff "$dir/native-odd" "$dir/x87-odd" | head -4
-  exit 1
-fi
-echo "x87: the ring field and the rotozoomer identical to the native build for $(wc -l <"$dir/native-odd") inputs off the motion path"
+# same NATIVE X87 OPTION WHAT: both tools print the same for OPTION, else the first difference.
+same() {
+  "$1" "$3" >"$dir/native$3"
+  "$2" "$3" >"$dir/x87$3"
+  if ! cmp -s "$dir/native$3" "$dir/x87$3"; then
+    echo "FAIL: the x87 build's $4 differ from the native ones; first difference:"
+    diff "$dir/native$3" "$dir/x87$3" | head -4
+    exit 1
+  fi
+}
+same "$1" "$2" --dos-plan "frames (frame rings rotozoom shown)"
+echo "x87: $(wc -l <"$dir/native--dos-plan") frames identical to the native build (all three stages)"
+same "$1" "$2" --odd-inputs "effects off the motion path"
+echo "x87: the ring field and the rotozoomer identical to the native build for $(wc -l <"$dir/native--odd-inputs") inputs off the motion path"

@@ -66,33 +66,26 @@ def started_detached(exe_dir, env, words):
 
 
 def box_closed_status(proc, env, title, what):
-    """A message box titled `title` shows; Return closes it; the status the
-    program then ends with."""
+    """A message box titled `title` shows; Return closes it; what the program
+    then writes (standard output, standard error) as it ends."""
     box = find_window(env, name=f"^{title}$")
     press(box, "Return", env)
     try:
-        out, _ = proc.communicate(timeout=EXIT_SECONDS)
+        return proc.communicate(timeout=EXIT_SECONDS)
     except subprocess.TimeoutExpired:
         proc.kill()
         fail(f"{what}: still running after its box was closed")
-    return out
 
 
 def check_boxes(exe_dir, scr, env):
     """Without a console a mistake shows in a box; the settings are a box."""
-    out = box_closed_status(started_detached(exe_dir, env, ["/x"]), env, "ringzoom", "a mistake with no console")
+    out, _ = box_closed_status(started_detached(exe_dir, env, ["/x"]), env, "ringzoom", "a mistake with no console")
     if out != b"status 2\r\n":
         fail(f"ringzoom.scr /x with no console: {out!r}, not status 2")
     for words in ([], ["/c"], ["/C:123456"]):
         proc = subprocess.Popen(["wine", scr, *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL)
-        box = find_window(env, name="^Ringzoom$")
-        press(box, "Return", env)
-        try:
-            out, err = proc.communicate(timeout=EXIT_SECONDS)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            fail(f"ringzoom.scr {' '.join(words)}: still running after its box was closed")
+        out, err = box_closed_status(proc, env, "Ringzoom", f"ringzoom.scr {' '.join(words)}")
         if proc.returncode != 0 or out or err:
             fail(f"ringzoom.scr {' '.join(words)}: status {proc.returncode}, {out!r}, {err!r} after its box")
     print("saver: a mistake with no console is a box (status 2); /c, /c:HWND and nothing open the About box")
