@@ -61,9 +61,7 @@ int main(int argc, char** argv) {
     std::size_t bytes = 0;
     const double begin = cpu_seconds();
     for (const Frame& frame : shown) {
-        const std::string image =
-            format == "sixel" ? sixel.encode(frame, rgb.data(), box) : kitty_image(frame, rgb.data(), box);
-        bytes += image.size();
+        bytes += format == "sixel" ? sixel.encode(frame, rgb.data(), box).size() : kitty_image(frame, rgb.data(), box).size();
     }
     const double seconds = cpu_seconds() - begin;
     std::printf("{\"format\":\"%s\",\"width\":%d,\"height\":%d,\"images\":%d,\"us_an_image\":%.1f,"

@@ -72,12 +72,24 @@ def descendant(root, name, seconds=30):
     raise RuntimeError(f"no {name} process under {root}")
 
 
-def shares(pids, seconds):
-    """Each process's share of a core over the next `seconds`."""
-    before = [cpu_of(p) for p in pids]
+def written_of(pid):
+    """Bytes the process has written so far (0 once it is gone)."""
+    try:
+        with open(f"/proc/{pid}/io") as f:
+            return int(next(line for line in f if line.startswith("wchar:")).split()[1])
+    except (OSError, StopIteration):
+        return 0
+
+
+def shares(pids, seconds, written=None):
+    """Each process's share of a core over the next `seconds` (and, if
+    `written` is a list, the bytes a second the first one writes onto it)."""
+    before, sent = [cpu_of(p) for p in pids], written_of(pids[0])
     start = time.monotonic()
     time.sleep(seconds)
     wall = time.monotonic() - start
+    if written is not None:
+        written.append((written_of(pids[0]) - sent) / wall)
     return [(cpu_of(p) - b) / wall for p, b in zip(pids, before)]
 
 
@@ -141,9 +153,10 @@ def in_terminal(build, terminal_name, command, what):  # the terminal execs itse
         try:
             ours, host = descendant(proc.pid, "ringzoom"), proc.pid
             time.sleep(3)  # past the start and the first images
-            mine, theirs = shares([ours, host], SECONDS)
+            written = []
+            mine, theirs = shares([ours, host], SECONDS, written)
             print(f"{what:<34} ringzoom {mine * 100:5.1f} %  {terminal_name} {theirs * 100:5.1f} %  "
-                  f"ratio {mine / theirs:5.3f}", flush=True)
+                  f"ratio {mine / theirs:5.3f}  ({written[0] / 1e6:.1f} MB/s sent)", flush=True)
         finally:
             proc.kill()
             proc.wait()

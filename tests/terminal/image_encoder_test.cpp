@@ -44,7 +44,8 @@ int number(const std::string& s, std::size_t& at) {
     return n;
 }
 
-SixelPicture decode_sixel(const std::string& s) {
+SixelPicture decode_sixel(std::string_view view) {
+    const std::string s(view);
     SixelPicture pic;
     std::size_t at = s.find('q');
     EXPECT_EQ(s.rfind("\033P", 0), 0u);
@@ -111,24 +112,37 @@ std::uint32_t in_percent(std::uint32_t c) {
     return p(c >> 16 & 0xFF) << 16 | p(c >> 8 & 0xFF) << 8 | p(c & 0xFF);
 }
 
-TEST(SixelEncoder, EveryPixelIsTheNearestFramePixelAtAnySize) {
+// A frame of blocks and stripes: runs of one colour across columns and
+// rows, whole rows of one (runs as wide as the image), and the demo's
+// kind of gradients, where the random frame has almost none.
+Fixture blocky() {
     Fixture f;
-    SixelEncoder encoder(256);
-    for (const auto& [w, h] : {std::pair{320, 240}, {1, 1}, {7, 5}, {333, 250}, {641, 481}, {960, 720}}) {
-        ImageBox box;
-        box.width_px = w;
-        box.height_px = h;
-        const SixelPicture pic = decode_sixel(encoder.encode(f.frame, f.rgb, box));
-        ASSERT_EQ(pic.width, w);
-        ASSERT_EQ(pic.height, h);
-        int wrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int expected = f.frame[static_cast<std::size_t>(y * 200 / h) * 320 + x * 320 / w];
-                wrong += pic.pixels[static_cast<std::size_t>(y) * w + x] != expected;
-            }
-        EXPECT_EQ(wrong, 0) << w << "x" << h;
-        for (int i = 0; i < 256; ++i) EXPECT_EQ(pic.percent.at(i), in_percent(f.rgb[i])) << "register " << i;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            f.frame[static_cast<std::size_t>(y) * 320 + x] =
+                static_cast<std::uint8_t>(y < 20 ? 9 : y < 120 ? (x / 9 ^ y / 7) * 37 : x / 3 + y % 5);
+    return f;
+}
+
+TEST(SixelEncoder, EveryPixelIsTheNearestFramePixelAtAnySize) {
+    for (const Fixture& f : {Fixture{}, blocky()}) {
+        SixelEncoder encoder(256);
+        for (const auto& [w, h] : {std::pair{320, 240}, {1, 1}, {7, 5}, {333, 250}, {641, 481}, {960, 720}, {160, 100}, {2400, 1800}}) {
+            ImageBox box;
+            box.width_px = w;
+            box.height_px = h;
+            const SixelPicture pic = decode_sixel(encoder.encode(f.frame, f.rgb, box));
+            ASSERT_EQ(pic.width, w);
+            ASSERT_EQ(pic.height, h);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int expected = f.frame[static_cast<std::size_t>(y * 200 / h) * 320 + x * 320 / w];
+                    wrong += pic.pixels[static_cast<std::size_t>(y) * w + x] != expected;
+                }
+            EXPECT_EQ(wrong, 0) << w << "x" << h;
+            for (int i = 0; i < 256; ++i) EXPECT_EQ(pic.percent.at(i), in_percent(f.rgb[i])) << "register " << i;
+        }
     }
 }
 

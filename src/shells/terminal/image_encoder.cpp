@@ -47,17 +47,41 @@ char* put_number(char* p, int n) {
     return std::to_chars(p, p + 12, n).ptr;
 }
 
-// A run of `count` equal sixels: "!count c" where that is shorter. (Three
-// are written where fewer are meant: the buffer has the room.)
-char* put_run(char* p, char sixel, int count) {
-    if (count > 3) {
+// A run of `count` equal sixels (0 or more): the sixel `count` times, or
+// "!count" and the sixel where that is shorter. Eight bytes are written
+// whatever the run (the buffer has the room) and the place moves on by the
+// run's length, without a branch below 1024: a band's gaps are of any
+// length, and a branch on them would be guessed wrong half the time.
+struct RunCode {
+    std::uint64_t text;  // "!" and the count's digits, little-endian
+    int sixel_shift;     // where the sixel goes, in bits
+    int length;          // the whole run's
+};
+constexpr int RUN_CODES_KEPT = 1024;
+constexpr auto RUN_CODES = [] {
+    std::array<RunCode, RUN_CODES_KEPT> table{};
+    for (int n = 0; n < RUN_CODES_KEPT; ++n) {
+        const Decimal& d = DECIMALS[static_cast<std::size_t>(n)];
+        std::uint64_t text = '!';
+        for (int i = 0; i < d.length; ++i) text |= static_cast<std::uint64_t>(static_cast<unsigned char>(d.digits[i])) << (8 * (i + 1));
+        table[static_cast<std::size_t>(n)] = {text, 8 * (d.length + 1), d.length + 2};
+    }
+    return table;
+}();
+
+[[gnu::always_inline]] inline char* put_run(char* p, char sixel, int count) {
+    const std::uint64_t c = static_cast<unsigned char>(sixel);
+    if (count >= RUN_CODES_KEPT) {  // only in images over 1024 wide
         *p++ = '!';
         p = put_number(p, count);
         *p++ = sixel;
         return p;
     }
-    p[0] = p[1] = p[2] = sixel;
-    return p + count;
+    const RunCode& code = RUN_CODES[static_cast<std::size_t>(count)];
+    const bool coded = count > 3;
+    const std::uint64_t text = coded ? code.text | c << code.sixel_shift : c * 0x0101010101010101u;
+    std::memcpy(p, &text, 8);
+    return p + (coded ? code.length : count);
 }
 
 int percent(std::uint32_t channel) { return static_cast<int>((channel * 100 + 127) / 255); }
@@ -157,24 +181,95 @@ void SixelEncoder::map_colours(const std::uint32_t* rgb) {
     }
 }
 
-std::string SixelEncoder::encode(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box) {
+// Sorts a band's column runs into the lists of the registers they show:
+// each run's SOURCES source pixels (rows of the frame, each with the sixel
+// bits of the band's rows that show it), one place a register, its bits
+// those of all the pixels it shows. No branch: a register already placed in
+// the run writes its list's spare slot and does not count it.
+template <int SOURCES>
+void SixelEncoder::sort_band(const std::uint8_t* const* row, const int* row_bits) {
+    const int runs = static_cast<int>(source_column_.size());
+    std::uint16_t* const lists = lists_.data();
+    int* const count = count_;
+    int* const used = used_;
+    int used_count = used_count_;
+    for (int run = 0; run < runs; ++run) {
+        const int source = source_column_[static_cast<std::size_t>(run)];
+        int reg[SOURCES];
+#pragma GCC unroll 6
+        for (int k = 0; k < SOURCES; ++k) reg[k] = register_of_[row[k][source]];
+#pragma GCC unroll 6
+        for (int k = 0; k < SOURCES; ++k) {
+            bool first = true;
+            int bits = row_bits[k];
+#pragma GCC unroll 6
+            for (int j = 0; j < k; ++j) first &= reg[j] != reg[k];
+#pragma GCC unroll 6
+            for (int j = k + 1; j < SOURCES; ++j) bits |= row_bits[j] & -static_cast<int>(reg[j] == reg[k]);
+            const int r = reg[k], n = count[r];
+            used[used_count] = r;
+            used_count += first & (n == 0);
+            lists[r * LIST_ROOM + n] = static_cast<std::uint16_t>(run << 6 | bits);
+            count[r] = n + first;
+        }
+    }
+    used_count_ = used_count;
+}
+
+// The band's registers, each with its runs of equal sixels and the gaps
+// between them as runs of empty ones; places next to each other with the
+// same bits make one run. The lists are left empty for the next band.
+char* SixelEncoder::write_band(char* p) {
+    const int* const x_of = column_x_.data();
+    for (int u = 0; u < used_count_; ++u) {
+        const int r = used_[u];
+        *p = '$';  // back to the band's start, from the second register on
+        p += u > 0;
+        *p++ = '#';
+        p = put_number(p, r);
+        const std::uint16_t* const list = &lists_[static_cast<std::size_t>(r * LIST_ROOM)];
+        const int n = count_[r];
+        count_[r] = 0;
+        int x = 0;
+        for (int i = 0; i < n;) {
+            const int place = list[i];
+            int next = place + 64;  // the next column run, the same bits
+            for (++i; i < n && list[i] == next; ++i) next += 64;
+            const int start = x_of[place >> 6], end = x_of[next >> 6];
+            p = put_run(p, '?', start - x);
+            p = put_run(p, static_cast<char>('?' + (place & 63)), end - start);
+            x = end;
+        }
+    }
+    used_count_ = 0;
+    *p++ = '-';
+    return p;
+}
+
+std::string_view SixelEncoder::encode(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box) {
     map_colours(rgb);
     const int w = box.width_px, h = box.height_px;
     // The output columns in runs that show one source column: they are the
-    // same in every row, so a band is worked out a source column at a time
+    // same in every row, so a band is worked out a column run at a time
     // (320 at most), each pixel of the frame touched once a band.
-    columns_.clear();
+    column_x_.clear();
+    source_column_.clear();
     for (int x = 0; x < w; ++x) {
         const int source = nearest_source(x, w, SCREEN_WIDTH);
-        if (columns_.empty() || columns_.back().source != source) columns_.push_back({source, x, 0});
-        ++columns_.back().count;
+        if (source_column_.empty() || source_column_.back() != source) {
+            source_column_.push_back(source);
+            column_x_.push_back(x);
+        }
     }
+    column_x_.push_back(w);
+    lists_.resize(static_cast<std::size_t>(registers_) * LIST_ROOM);
     // A band writes at most: per column run and row a gap and a run of
     // sixels ("!" + the count's digits, at least four written, + the sixel,
     // twice), and per register "$#255"; the buffer keeps that room free
-    // before each band.
+    // before each band, and eight bytes more for the last run's write.
     const std::size_t digits = std::max<std::size_t>(4, std::to_string(w).size());
-    const std::size_t band_room = columns_.size() * 6 * 2 * (digits + 2) + static_cast<std::size_t>(registers_) * 6 + 8;
+    const std::size_t band_room =
+        source_column_.size() * 6 * 2 * (digits + 2) + static_cast<std::size_t>(registers_) * 6 + 16;
     std::string head = "\033P0;1;0q\"1;1;";  // P2=1: pixels left at 0 keep what is under them
     append_number(head, w);
     head += ';';
@@ -183,14 +278,10 @@ std::string SixelEncoder::encode(const Frame& frame, const std::uint32_t* rgb, c
     const std::size_t bands = static_cast<std::size_t>(h + 5) / 6;
     if (buffer_.size() < head.size() + bands * band_room + 2) buffer_.resize(head.size() + bands * band_room + 2);
     char* p = std::copy(head.begin(), head.end(), buffer_.data());
-    // A band's sixels, in column order as found, then sorted by register
-    // (counting sort: a count each, then each register's place).
-    pieces_.resize(columns_.size() * 6);
-    sorted_.resize(columns_.size() * 6);
-    std::vector<int>& used = used_;
     for (int top = 0; top < h; top += 6) {
-        // The band's six rows show a few source rows (about three, scaled
-        // up): each with the sixel bits of the rows that show it.
+        // The band's six rows show a few source rows (two or three when the
+        // picture is over twice the frame's height), each with the sixel
+        // bits of the rows that show it.
         const std::uint8_t* row[6];
         int row_bits[6], sources = 0;
         for (int k = 0; k < 6 && top + k < h; ++k) {
@@ -203,102 +294,19 @@ std::string SixelEncoder::encode(const Frame& frame, const std::uint32_t* rgb, c
                 row_bits[sources++] = 1 << k;
             }
         }
-        used.clear();
-        std::size_t found = 0;
-        SixelRun* const pieces = pieces_.data();
-        int* const count = count_;
-        int* const last = last_;
-        const std::uint8_t* const register_of = register_of_;
-        // One register's sixels in the column: joined to its last piece where
-        // they meet with the same bits, else a piece of their own.
-        const auto add = [&](const ColumnRun& column, int r, int bits) __attribute__((always_inline)) {
-            const int key = bits | r << 8;
-            if (count[r] == 0) {
-                used.push_back(r);
-            } else {
-                SixelRun& before = pieces[last[r]];
-                if (before.bits == key && before.x + before.count == column.x) {
-                    before.count += column.count;
-                    return;
-                }
-            }
-            ++count[r];
-            last[r] = static_cast<int>(found);
-            pieces[found++] = {column.x, column.count, key};
-        };
-        if (sources == 3) {  // the usual band of a picture over 2x its height: the six cases written out
-            const std::uint8_t *row0 = row[0], *row1 = row[1], *row2 = row[2];
-            const int b0 = row_bits[0], b1 = row_bits[1], b2 = row_bits[2];
-            for (const ColumnRun& column : columns_) {
-                const int r0 = register_of[row0[column.source]], r1 = register_of[row1[column.source]],
-                          r2 = register_of[row2[column.source]];
-                if (r0 == r1) {
-                    if (r1 == r2) {
-                        add(column, r0, b0 | b1 | b2);
-                    } else {
-                        add(column, r0, b0 | b1);
-                        add(column, r2, b2);
-                    }
-                } else if (r0 == r2) {
-                    add(column, r0, b0 | b2);
-                    add(column, r1, b1);
-                } else if (r1 == r2) {
-                    add(column, r0, b0);
-                    add(column, r1, b1 | b2);
-                } else {
-                    add(column, r0, b0);
-                    add(column, r1, b1);
-                    add(column, r2, b2);
-                }
-            }
-        } else {
-            for (const ColumnRun& column : columns_) {
-                // The registers of the column's source pixels, each with its sixel bits.
-                int registers[6];
-                for (int k = 0; k < sources; ++k) registers[k] = register_of[row[k][column.source]];
-                int done = 0;
-                for (int k = 0; k < sources; ++k) {
-                    if (done & 1 << k) continue;
-                    int bits = row_bits[k];
-                    for (int j = k + 1; j < sources; ++j)
-                        if (registers[j] == registers[k]) {
-                            bits |= row_bits[j];
-                            done |= 1 << j;
-                        }
-                    add(column, registers[k], bits);
-                }
-            }
+        switch (sources) {
+            case 1: sort_band<1>(row, row_bits); break;
+            case 2: sort_band<2>(row, row_bits); break;
+            case 3: sort_band<3>(row, row_bits); break;
+            case 4: sort_band<4>(row, row_bits); break;
+            case 5: sort_band<5>(row, row_bits); break;
+            default: sort_band<6>(row, row_bits); break;
         }
-        int place = 0;
-        for (const int r : used) {
-            const int n = count_[r];
-            count_[r] = place;  // from here on: where the register's next piece goes
-            place += n;
-        }
-        for (std::size_t i = 0; i < found; ++i) sorted_[static_cast<std::size_t>(count_[pieces_[i].bits >> 8]++)] = pieces_[i];
-        // Each register's runs, the gaps between them as empty sixels.
-        std::size_t at = 0;
-        bool first_colour = true;
-        for (const int r : used) {
-            if (!first_colour) *p++ = '$';  // back to the band's start
-            first_colour = false;
-            *p++ = '#';
-            p = put_number(p, r);
-            const std::size_t end = static_cast<std::size_t>(count_[r]);
-            count_[r] = 0;
-            int x = 0;
-            for (; at < end; ++at) {
-                const SixelRun& piece = sorted_[at];
-                if (piece.x > x) p = put_run(p, '?', piece.x - x);
-                p = put_run(p, static_cast<char>('?' + (piece.bits & 63)), piece.count);
-                x = piece.x + piece.count;
-            }
-        }
-        *p++ = '-';
+        p = write_band(p);
     }
     *p++ = '\033';
     *p++ = '\\';
-    return std::string(buffer_.data(), p);
+    return std::string_view(buffer_.data(), static_cast<std::size_t>(p - buffer_.data()));
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ringzoom/types.hpp"
@@ -65,29 +66,30 @@ public:
     // `registers`: how many colour registers the terminal has (2 or more).
     explicit SixelEncoder(int registers);
     // One image: the frame in `box`, coloured by `rgb` (256 x 0xRRGGBB).
-    std::string encode(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box);
+    // The text is the encoder's own, good until its next image.
+    std::string_view encode(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box);
     int registers() const { return registers_; }
 
 private:
     void map_colours(const std::uint32_t* rgb);
+    template <int SOURCES>
+    void sort_band(const std::uint8_t* const* row, const int* row_bits);
+    char* write_band(char* p);
 
-    // Output columns [x, x + count) that show source column `source`.
-    struct ColumnRun {
-        int source, x, count;
-    };
-    // A register's sixels in a band: `count` columns from `x`, the sixel's
-    // bits in the low byte and the register above them.
-    struct SixelRun {
-        int x, count, bits;
-    };
+    // A register's place in a band: a column run (an output column's
+    // source column) and the sixel bits it paints there, (run << 6) | bits;
+    // a register paints each column run at most once.
+    static constexpr int MOST_COLUMN_RUNS = SCREEN_WIDTH;
+    static constexpr int LIST_ROOM = MOST_COLUMN_RUNS + 1;  // one spare: written, never counted
 
     int registers_;
-    std::vector<ColumnRun> columns_;
-    std::vector<SixelRun> pieces_, sorted_;  // a band's, as found and by register
-    int count_[PALETTE_ENTRIES] = {};        // a band's pieces a register, then their places
-    int last_[PALETTE_ENTRIES] = {};         // each register's last piece in the band
-    std::vector<int> used_;                  // the registers of a band, in order
-    std::vector<char> buffer_;               // the image as it is written
+    std::vector<int> column_x_;        // each column run's first output column; the last: the width
+    std::vector<int> source_column_;   // each column run's source column
+    std::vector<std::uint16_t> lists_;  // a band's places, LIST_ROOM a register
+    int count_[PALETTE_ENTRIES] = {};   // a band's places a register
+    int used_[PALETTE_ENTRIES + 1] = {};  // the band's registers, in the order they first show
+    int used_count_ = 0;
+    std::vector<char> buffer_;  // the image as it is written
     std::uint32_t mapped_rgb_[PALETTE_ENTRIES] = {};
     bool mapped_ = false;
     std::uint8_t register_of_[PALETTE_ENTRIES] = {};

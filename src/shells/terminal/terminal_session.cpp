@@ -489,8 +489,8 @@ private:
             }
             out += caps_.cup.empty() ? "\033[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H"
                                      : move_cursor_to(caps_.cup, box.row, box.column);
-            out += images_ == TerminalImages::sixel ? sixel.encode(frame, rgb.data(), box)
-                                                    : kitty_image(frame, rgb.data(), box);
+            if (images_ == TerminalImages::sixel) out += sixel.encode(frame, rgb.data(), box);
+            else out += kitty_image(frame, rgb.data(), box);
             out += STATUS_REQUEST;
             // Set before the request goes: its answer may be read (by
             // key_waiting) before the write returns.
