@@ -47,41 +47,46 @@ char* put_number(char* p, int n) {
     return std::to_chars(p, p + 12, n).ptr;
 }
 
-// A run of `count` equal sixels (0 or more): the sixel `count` times, or
-// "!count" and the sixel where that is shorter. Eight bytes are written
-// whatever the run (the buffer has the room) and the place moves on by the
-// run's length, without a branch below 1024: a band's gaps are of any
-// length, and a branch on them would be guessed wrong half the time.
-struct RunCode {
-    std::uint64_t text;  // "!" and the count's digits, little-endian
-    int sixel_shift;     // where the sixel goes, in bits
-    int length;          // the whole run's
-};
-constexpr int RUN_CODES_KEPT = 1024;
-constexpr auto RUN_CODES = [] {
-    std::array<RunCode, RUN_CODES_KEPT> table{};
-    for (int n = 0; n < RUN_CODES_KEPT; ++n) {
-        const Decimal& d = DECIMALS[static_cast<std::size_t>(n)];
-        std::uint64_t text = '!';
-        for (int i = 0; i < d.length; ++i) text |= static_cast<std::uint64_t>(static_cast<unsigned char>(d.digits[i])) << (8 * (i + 1));
-        table[static_cast<std::size_t>(n)] = {text, 8 * (d.length + 1), d.length + 2};
-    }
-    return table;
-}();
-
+// A run of `count` equal sixels: the sixel `count` times, or "!count" and
+// the sixel where that is shorter. (Three are written where fewer are
+// meant: the buffer has the room.)
 [[gnu::always_inline]] inline char* put_run(char* p, char sixel, int count) {
-    const std::uint64_t c = static_cast<unsigned char>(sixel);
-    if (count >= RUN_CODES_KEPT) {  // only in images over 1024 wide
+    if (count > 3) {
         *p++ = '!';
         p = put_number(p, count);
         *p++ = sixel;
         return p;
     }
-    const RunCode& code = RUN_CODES[static_cast<std::size_t>(count)];
-    const bool coded = count > 3;
-    const std::uint64_t text = coded ? code.text | c << code.sixel_shift : c * 0x0101010101010101u;
+    p[0] = p[1] = p[2] = sixel;
+    return p + count;
+}
+
+// A gap of `count` empty sixels (0 or more), as put_run writes it but
+// without a branch below 1024: a band's gaps are of any length, and a
+// branch on them would be guessed wrong half the time (its runs are mostly
+// of one column's two or three). Eight bytes are written whatever the gap
+// (the buffer has the room). A code: "!" and the count's digits (five
+// bytes at most), little-endian, "?" after them, and the whole length in
+// the top byte.
+constexpr int GAP_CODES_KEPT = 1024;
+constexpr auto GAP_CODES = [] {
+    std::array<std::uint64_t, GAP_CODES_KEPT> table{};
+    for (int n = 0; n < GAP_CODES_KEPT; ++n) {
+        const Decimal& d = DECIMALS[static_cast<std::size_t>(n)];
+        std::uint64_t code = '!' | std::uint64_t{'?'} << (8 * (d.length + 1)) | static_cast<std::uint64_t>(d.length + 2) << 56;
+        for (int i = 0; i < d.length; ++i) code |= static_cast<std::uint64_t>(static_cast<unsigned char>(d.digits[i])) << (8 * (i + 1));
+        table[static_cast<std::size_t>(n)] = code;
+    }
+    return table;
+}();
+
+[[gnu::always_inline]] inline char* put_gap(char* p, int count) {
+    if (count >= GAP_CODES_KEPT) [[unlikely]] return put_run(p, '?', count);  // only in images over 1024 wide
+    const std::uint64_t code = GAP_CODES[static_cast<std::size_t>(count)];
+    const std::uint64_t use_code = 0 - static_cast<std::uint64_t>(count > 3);  // all ones or none
+    const std::uint64_t text = (code & 0x00FFFFFFFFFFFFFFu & use_code) | (0x3F3F3F3F3F3F3F3Fu & ~use_code);
     std::memcpy(p, &text, 8);
-    return p + (coded ? code.length : count);
+    return p + count + ((static_cast<int>(code >> 56) - count) & static_cast<int>(use_code));
 }
 
 int percent(std::uint32_t channel) { return static_cast<int>((channel * 100 + 127) / 255); }
@@ -236,7 +241,7 @@ char* SixelEncoder::write_band(char* p) {
             int next = place + 64;  // the next column run, the same bits
             for (++i; i < n && list[i] == next; ++i) next += 64;
             const int start = x_of[place >> 6], end = x_of[next >> 6];
-            p = put_run(p, '?', start - x);
+            p = put_gap(p, start - x);
             p = put_run(p, static_cast<char>('?' + (place & 63)), end - start);
             x = end;
         }

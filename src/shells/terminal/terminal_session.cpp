@@ -452,6 +452,7 @@ private:
         Frame frame;
         std::array<std::uint32_t, PALETTE_ENTRIES> rgb{};
         ImageBox box;
+        std::string out;  // kept from image to image: no new 300 KB block each time
         for (;;) {
             bool have = false, resize = false;
             {
@@ -472,7 +473,7 @@ private:
                 read_input(0, status_answer());  // keys typed meanwhile, a late answer
             }
             if (!have) continue;
-            std::string out;
+            out.clear();
             if (resize) {
                 TerminalGeometry geometry = terminal_geometry();
                 if (geometry.width_px == 0 && sixel_w_ > 0 && sixel_h_ > 0) {
