@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -56,13 +57,25 @@ struct termios g_saved_termios;
 // (the same terminal; standard input where that is it).
 std::atomic<int> g_screen_fd{STDOUT_FILENO};
 std::atomic<int> g_keys_fd{STDIN_FILENO};
-// Where frames go: the terminal opened once more, non-blocking, so that a
-// terminal that stops taking output can never hang the demo (the flag is
-// this open file's own; standard output, shared with the shell, keeps its).
+// Where cells and sequences go: the terminal opened once more, non-blocking,
+// so that a terminal that stops taking output can never hang the demo (the
+// flag is this open file's own; standard output, shared with the shell,
+// keeps its).
 std::atomic<int> g_output_fd{STDOUT_FILENO};
 const std::atomic<bool> ALWAYS{true};  // "stop" for writes that only wait a moment
 std::atomic<bool> g_writer_stop{false};  // the writer is to stop, even mid-frame
 std::atomic<bool> g_writer_writing{false};  // the writer is in the middle of a frame
+// Images go out through one more open of the terminal, a blocking one: the
+// kernel takes a pty's output a few kilobytes at a time, and one write an
+// image, in which the kernel waits for each piece, costs less than a write
+// and a poll for each of an image's hundred-odd pieces. A writer blocked
+// there is woken by a signal of its own (the write then returns what went),
+// sent until it is out; the rest of the image then goes as any other
+// output, and is given up on with it.
+std::atomic<int> g_image_fd{-1};
+std::atomic<bool> g_image_writing{false};  // the writer is in (or about to be in) that write
+pthread_t g_writer_thread{};
+constexpr int CUT_WRITE_SIGNAL = SIGURG;  // ignored by default: one that comes late does nothing
 // SIGCONTs seen, and how many there had been when the last SIGTSTP came.
 std::atomic<int> g_continued{0};
 std::atomic<int> g_continued_at_stop{0};
@@ -92,6 +105,33 @@ Written write_patiently(const char* data, std::size_t size, const std::atomic<bo
     return Written::all;
 }
 
+// Async-signal-safe: cuts the writer's image write short, if it is in one.
+void cut_image_write() {
+    if (g_image_writing) pthread_kill(g_writer_thread, CUT_WRITE_SIGNAL);
+}
+void on_cut_write_signal(int) {}
+
+// An image, whole unless the demo is ending (then as write_patiently gives
+// up on it); blocking where there is the image's open of the terminal.
+Written write_image(const char* data, std::size_t size) {
+    const int fd = g_image_fd;
+    if (fd >= 0) {
+        g_image_writing = true;  // before the stop is looked at: a stopper sees one or the other
+        while (size > 0 && !g_writer_stop) {
+            const ssize_t n = ::write(fd, data, size);
+            if (n > 0) {
+                data += n;
+                size -= static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EINTR) {
+                g_image_writing = false;
+                return Written::failed;
+            }
+        }
+        g_image_writing = false;
+    }
+    return write_patiently(data, size, g_writer_stop, 200);
+}
+
 // Async-signal-safe: stops the writer (it gives up mid-frame: only one that
 // is writing is waited for, briefly), then puts the terminal back as it was,
 // giving the terminal a moment to take it.
@@ -100,7 +140,10 @@ Written write_patiently(const char* data, std::size_t size, const std::atomic<bo
 // the credits after it will: they must land on the main screen.
 void restore_terminal_now(bool wait_for_terminal = false) {
     g_writer_stop = true;
-    for (int waited_ms = 0; g_writer_writing && waited_ms < 500; waited_ms += 10) poll(nullptr, 0, 10);
+    for (int waited_ms = 0; g_writer_writing && waited_ms < 500; waited_ms += 10) {
+        cut_image_write();
+        poll(nullptr, 0, 10);
+    }
     if (!g_terminal_changed.exchange(false)) return;
     const char* leave = g_image_open.exchange(false) ? g_leave_cut_image : g_leave_screen;
     if (wait_for_terminal) {
@@ -283,6 +326,7 @@ private:
         const char* tty = ttyname(g_screen_fd);
         const int fd = tty ? ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
         g_output_fd = fd >= 0 ? fd : g_screen_fd.load();
+        if (images_ != TerminalImages::cells && tty) g_image_fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC);
         write_patiently(g_enter_screen, std::strlen(g_enter_screen), ALWAYS, 1000);
         if (!asked_) choose_images();
         active_ = true;
@@ -290,6 +334,11 @@ private:
         resize_ = true;
         g_writer_stop = false;
         writer_ = std::thread([this] {
+            g_writer_thread = pthread_self();
+            sigset_t cut;  // a mask inherited from whoever started the demo must not hold it back
+            sigemptyset(&cut);
+            sigaddset(&cut, CUT_WRITE_SIGNAL);
+            pthread_sigmask(SIG_UNBLOCK, &cut, nullptr);
             try {
                 if (images_ == TerminalImages::cells) write_frames();
                 else write_images();
@@ -310,7 +359,13 @@ private:
             wake_.notify_one();
         }
         g_writer_stop = true;
-        writer_.join();  // it gives up on a terminal that takes nothing
+        // It gives up on a terminal that takes nothing; blocked in an
+        // image's write, it is woken until it is out of it.
+        while (g_image_writing) {
+            cut_image_write();
+            poll(nullptr, 0, 10);
+        }
+        writer_.join();
         if (awaiting_status_) {
             // The answer to the last status request is read here, so that it
             // does not reach the shell as typed text.
@@ -323,11 +378,15 @@ private:
         restore_handlers();
         const int fd = g_output_fd.exchange(g_screen_fd);
         if (fd != g_screen_fd) ::close(fd);
+        const int image_fd = g_image_fd.exchange(-1);
+        if (image_fd >= 0) ::close(image_fd);
     }
 
     void install_handlers() {
         struct sigaction sa {};
         sigemptyset(&sa.sa_mask);
+        sa.sa_handler = on_cut_write_signal;  // no SA_RESTART: the write returns
+        sigaction(CUT_WRITE_SIGNAL, &sa, &old_cut_);
         sa.sa_handler = on_quit_signal;
         sigaction(SIGINT, &sa, &old_int_);
         sigaction(SIGTERM, &sa, &old_term_);
@@ -354,6 +413,7 @@ private:
     }
 
     void restore_handlers() {
+        sigaction(CUT_WRITE_SIGNAL, &old_cut_, nullptr);
         sigaction(SIGINT, &old_int_, nullptr);
         sigaction(SIGTERM, &old_term_, nullptr);
         sigaction(SIGWINCH, &old_winch_, nullptr);
@@ -498,8 +558,7 @@ private:
             awaiting_status_ = true;
             g_writer_writing = true;
             if (!g_writer_stop) g_image_open = true;
-            const Written written = g_writer_stop ? Written::gave_up
-                                                  : write_patiently(out.data(), out.size(), g_writer_stop, 200);
+            const Written written = g_writer_stop ? Written::gave_up : write_image(out.data(), out.size());
             if (written == Written::all) g_image_open = false;
             g_writer_writing = false;
             if (written == Written::failed) writer_failed_ = true;
@@ -574,7 +633,7 @@ private:
     std::atomic<bool> writer_failed_{false};
     std::atomic<bool> out_of_memory_{false};
     struct sigaction old_int_ {}, old_term_ {}, old_winch_ {}, old_hup_ {}, old_pipe_ {}, old_tstp_ {},
-        old_quit_ {}, old_cont_ {}, old_abrt_ {};
+        old_quit_ {}, old_cont_ {}, old_abrt_ {}, old_cut_ {};
 };
 
 // The demo's keyboard and text screen in the terminal: the monitor's.
