@@ -326,9 +326,9 @@ private:
         const char* tty = ttyname(g_screen_fd);
         const int fd = tty ? ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
         g_output_fd = fd >= 0 ? fd : g_screen_fd.load();
-        if (images_ != TerminalImages::cells && tty) g_image_fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC);
         write_patiently(g_enter_screen, std::strlen(g_enter_screen), ALWAYS, 1000);
         if (!asked_) choose_images();
+        if (images_ != TerminalImages::cells && tty) g_image_fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC);
         active_ = true;
         stop_ = false;
         resize_ = true;
