@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,9 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/dac_colours.hpp"
@@ -111,25 +114,40 @@ void cut_image_write() {
 }
 void on_cut_write_signal(int) {}
 
-// An image, whole unless the demo is ending (then as write_patiently gives
-// up on it); blocking where there is the image's open of the terminal.
-Written write_image(const char* data, std::size_t size) {
+// An image and what goes with it, whole unless the demo is ending (then as
+// write_patiently gives up on it); blocking where there is the image's open
+// of the terminal, the parts gathered by the kernel (no copy of them).
+Written write_image(std::initializer_list<std::string_view> parts) {
+    iovec pieces[4];
+    int count = 0;
+    for (const std::string_view part : parts)
+        if (!part.empty() && count < 4) pieces[count++] = {const_cast<char*>(part.data()), part.size()};
+    iovec* piece = pieces;
     const int fd = g_image_fd;
     if (fd >= 0) {
         g_image_writing = true;  // before the stop is looked at: a stopper sees one or the other
-        while (size > 0 && !g_writer_stop) {
-            const ssize_t n = ::write(fd, data, size);
-            if (n > 0) {
-                data += n;
-                size -= static_cast<std::size_t>(n);
-            } else if (n < 0 && errno != EINTR) {
+        while (count > 0 && !g_writer_stop) {
+            ssize_t n = ::writev(fd, piece, count);
+            if (n < 0 && errno != EINTR) {
                 g_image_writing = false;
                 return Written::failed;
+            }
+            for (; n > 0 && count > 0; ++piece, --count) {  // past what went
+                if (static_cast<std::size_t>(n) < piece->iov_len) {
+                    piece->iov_base = static_cast<char*>(piece->iov_base) + n;
+                    piece->iov_len -= static_cast<std::size_t>(n);
+                    break;
+                }
+                n -= static_cast<ssize_t>(piece->iov_len);
             }
         }
         g_image_writing = false;
     }
-    return write_patiently(data, size, g_writer_stop, 200);
+    for (; count > 0; ++piece, --count) {
+        const Written written = write_patiently(static_cast<const char*>(piece->iov_base), piece->iov_len, g_writer_stop, 200);
+        if (written != Written::all) return written;
+    }
+    return Written::all;
 }
 
 // Async-signal-safe: stops the writer (it gives up mid-frame: only one that
@@ -512,7 +530,7 @@ private:
         Frame frame;
         std::array<std::uint32_t, PALETTE_ENTRIES> rgb{};
         ImageBox box;
-        std::string out;  // kept from image to image: no new 300 KB block each time
+        std::string before, kitty;  // the clear and the cursor's move; a kitty image
         for (;;) {
             bool have = false, resize = false;
             {
@@ -533,7 +551,7 @@ private:
                 read_input(0, status_answer());  // keys typed meanwhile, a late answer
             }
             if (!have) continue;
-            out.clear();
+            before.clear();
             if (resize) {
                 TerminalGeometry geometry = terminal_geometry();
                 if (geometry.width_px == 0 && sixel_w_ > 0 && sixel_h_ > 0) {
@@ -545,20 +563,24 @@ private:
                 const int most_w = sixel_w_ > 0 ? std::min(sixel_w_, MAX_SIXEL_SIDE) : MAX_SIXEL_SIDE;
                 const int most_h = sixel_h_ > 0 ? std::min(sixel_h_, MAX_SIXEL_SIDE) : MAX_SIXEL_SIDE;
                 box = sixel ? image_box(geometry, most_w, most_h) : image_box(geometry);
-                if (images_ == TerminalImages::kitty) out += kitty_delete_all();
-                out += caps_.clear;
+                if (images_ == TerminalImages::kitty) before += kitty_delete_all();
+                before += caps_.clear;
             }
-            out += caps_.cup.empty() ? "\033[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H"
-                                     : move_cursor_to(caps_.cup, box.row, box.column);
-            if (images_ == TerminalImages::sixel) out += sixel.encode(frame, rgb.data(), box);
-            else out += kitty_image(frame, rgb.data(), box);
-            out += STATUS_REQUEST;
+            before += caps_.cup.empty() ? "\033[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H"
+                                        : move_cursor_to(caps_.cup, box.row, box.column);
+            std::string_view image;
+            if (images_ == TerminalImages::sixel) {
+                image = sixel.encode(frame, rgb.data(), box);
+            } else {
+                kitty = kitty_image(frame, rgb.data(), box);
+                image = kitty;
+            }
             // Set before the request goes: its answer may be read (by
             // key_waiting) before the write returns.
             awaiting_status_ = true;
             g_writer_writing = true;
             if (!g_writer_stop) g_image_open = true;
-            const Written written = g_writer_stop ? Written::gave_up : write_image(out.data(), out.size());
+            const Written written = g_writer_stop ? Written::gave_up : write_image({before, image, STATUS_REQUEST});
             if (written == Written::all) g_image_open = false;
             g_writer_writing = false;
             if (written == Written::failed) writer_failed_ = true;
