@@ -146,6 +146,26 @@ TEST(SixelEncoder, EveryPixelIsTheNearestFramePixelAtAnySize) {
     }
 }
 
+// A register in every column run of a band, one more source row showing it
+// there too (its place written once more, not counted), and beside it in
+// the first column a register whose place comes next in memory: that one
+// is still drawn.
+TEST(SixelEncoder, ARegisterInEveryColumnLeavesTheNextOnesPlaces) {
+    Fixture f;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) f.frame[static_cast<std::size_t>(y) * 320 + x] = y % 2 && x == 0 ? 6 : 5;
+    SixelEncoder encoder(256);
+    ImageBox box;
+    box.width_px = 640;
+    box.height_px = 400;
+    const SixelPicture pic = decode_sixel(encoder.encode(f.frame, f.rgb, box));
+    int wrong = 0;
+    for (int y = 0; y < box.height_px; ++y)
+        for (int x = 0; x < box.width_px; ++x)
+            wrong += pic.pixels[static_cast<std::size_t>(y) * box.width_px + x] != f.frame[static_cast<std::size_t>(y / 2) * 320 + x / 2];
+    EXPECT_EQ(wrong, 0);
+}
+
 // Entries of one colour share a register (the demo's palette has 184
 // colours in its 256 entries): each pixel still shows its entry's colour, and
 // only the registers in use are defined.

@@ -271,7 +271,8 @@ std::string_view SixelEncoder::encode(const Frame& frame, const std::uint32_t* r
     // A band writes at most: per column run and row a gap and a run of
     // sixels ("!" + the count's digits, at least four written, + the sixel,
     // twice), and per register "$#255"; the buffer keeps that room free
-    // before each band, and eight bytes more for the last run's write.
+    // before each band, and more for a gap's text, written eight bytes at
+    // a time.
     const std::size_t digits = std::max<std::size_t>(4, std::to_string(w).size());
     const std::size_t band_room =
         source_column_.size() * 6 * 2 * (digits + 2) + static_cast<std::size_t>(registers_) * 6 + 16;
