@@ -23,7 +23,10 @@
 // Sixel or kitty image instead (image_encoder.hpp). Each image is followed
 // by a status request, and the next is sent only once the terminal has
 // answered it, so a slow terminal or link gets fewer frames, never a queue
-// of them; the animation's clock is not slowed. Then the answers come in
+// of them; the animation's clock is not slowed. An image goes in one
+// blocking write on a descriptor of its own (cheaper than many small
+// non-blocking ones); when the demo ends meanwhile, a signal to the writer
+// cuts that write short and the rest goes, or is given up on, as above. Then the answers come in
 // with the keys, so the input is read, not peeked at: the key that ends the
 // demo is taken.
 #pragma once
