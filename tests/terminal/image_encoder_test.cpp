@@ -124,10 +124,22 @@ Fixture blocky() {
     return f;
 }
 
+// One register in every column of the frame, and every other row another
+// in the first column: in each band the first has a place in every column
+// run, and is placed once more (written, not counted) right before the
+// second's first place in memory, which must still be drawn.
+Fixture one_register_in_every_column() {
+    Fixture f;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) f.frame[static_cast<std::size_t>(y) * 320 + x] = y % 2 && x == 0 ? 6 : 5;
+    return f;
+}
+
 TEST(SixelEncoder, EveryPixelIsTheNearestFramePixelAtAnySize) {
-    for (const Fixture& f : {Fixture{}, blocky()}) {
+    for (const Fixture& f : {Fixture{}, blocky(), one_register_in_every_column()}) {
         SixelEncoder encoder(256);
-        for (const auto& [w, h] : {std::pair{320, 240}, {1, 1}, {7, 5}, {333, 250}, {641, 481}, {960, 720}, {160, 100}, {2400, 1800}}) {
+        for (const auto& [w, h] : {std::pair{320, 240}, {1, 1}, {7, 5}, {333, 250}, {641, 481}, {960, 720}, {160, 100},
+                                   {640, 400}, {2400, 1800}}) {
             ImageBox box;
             box.width_px = w;
             box.height_px = h;
@@ -144,26 +156,6 @@ TEST(SixelEncoder, EveryPixelIsTheNearestFramePixelAtAnySize) {
             for (int i = 0; i < 256; ++i) EXPECT_EQ(pic.percent.at(i), in_percent(f.rgb[i])) << "register " << i;
         }
     }
-}
-
-// A register in every column run of a band, one more source row showing it
-// there too (its place written once more, not counted), and beside it in
-// the first column a register whose place comes next in memory: that one
-// is still drawn.
-TEST(SixelEncoder, ARegisterInEveryColumnLeavesTheNextOnesPlaces) {
-    Fixture f;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) f.frame[static_cast<std::size_t>(y) * 320 + x] = y % 2 && x == 0 ? 6 : 5;
-    SixelEncoder encoder(256);
-    ImageBox box;
-    box.width_px = 640;
-    box.height_px = 400;
-    const SixelPicture pic = decode_sixel(encoder.encode(f.frame, f.rgb, box));
-    int wrong = 0;
-    for (int y = 0; y < box.height_px; ++y)
-        for (int x = 0; x < box.width_px; ++x)
-            wrong += pic.pixels[static_cast<std::size_t>(y) * box.width_px + x] != f.frame[static_cast<std::size_t>(y / 2) * 320 + x / 2];
-    EXPECT_EQ(wrong, 0);
 }
 
 // Entries of one colour share a register (the demo's palette has 184
