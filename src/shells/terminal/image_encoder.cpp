@@ -73,8 +73,10 @@ constexpr auto GAP_CODES = [] {
     std::array<std::uint64_t, GAP_CODES_KEPT> table{};
     for (int n = 0; n < GAP_CODES_KEPT; ++n) {
         const Decimal& d = DECIMALS[static_cast<std::size_t>(n)];
-        std::uint64_t code = '!' | std::uint64_t{'?'} << (8 * (d.length + 1)) | static_cast<std::uint64_t>(d.length + 2) << 56;
-        for (int i = 0; i < d.length; ++i) code |= static_cast<std::uint64_t>(static_cast<unsigned char>(d.digits[i])) << (8 * (i + 1));
+        std::uint64_t code = '!' | std::uint64_t{'?'} << (8 * (d.length + 1));
+        for (int i = 0; i < d.length; ++i)
+            code |= static_cast<std::uint64_t>(static_cast<unsigned char>(d.digits[i])) << (8 * (i + 1));
+        code |= static_cast<std::uint64_t>(d.length + 2) << 56;
         table[static_cast<std::size_t>(n)] = code;
     }
     return table;

@@ -144,7 +144,8 @@ Written write_image(std::initializer_list<std::string_view> parts) {
         g_image_writing = false;
     }
     for (; count > 0; ++piece, --count) {
-        const Written written = write_patiently(static_cast<const char*>(piece->iov_base), piece->iov_len, g_writer_stop, 200);
+        const Written written =
+            write_patiently(static_cast<const char*>(piece->iov_base), piece->iov_len, g_writer_stop, 200);
         if (written != Written::all) return written;
     }
     return Written::all;
@@ -639,10 +640,11 @@ private:
     int sixel_w_ = 0, sixel_h_ = 0;  // the largest Sixel image, where it says
     ReplyParser parser_;
     std::chrono::steady_clock::time_point last_input_{};
-    std::atomic<bool> typed_{false};
+    std::atomic<bool> typed_{false};  // a key was read (where the input is read, not peeked at)
     std::atomic<bool> awaiting_status_{false};  // a status request is out, not answered yet
-    std::mutex input_mutex_;
-    int late_answers_ = 0;  // device attributes asked for and not had (in cells: the input is read till they come)  // the reader of the input, with images: the writer or key_waiting  // a key was read (where the input is read, not peeked at)
+    std::mutex input_mutex_;  // the reader of the input, with images: the writer or key_waiting
+    // Device attributes asked for and not had (in cells: the input is read till they come).
+    int late_answers_ = 0;
     StandardOutput out_;
     bool active_ = false;
     bool saved_termios_ = false;  // g_saved_termios holds the modes found at the start
