@@ -58,7 +58,7 @@ class FakeTerminal:
     """ringzoom on a pty; this side reads all it writes and answers as told."""
 
     def __init__(self, binary, args, kitty=True, answer_status=True, draw_s=0.0, attributes_after_s=0.0,
-                 sixel=None, cells=(100, 31), pixels=(1000, 620), address_space=None):
+                 sixel=None, cells=(100, 31), pixels=(1000, 620), address_space=None, blocked_signals=()):
         self.master, slave = pty.openpty()
         # By default 100x31 cells of 10x20 pixels.
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", cells[1], cells[0], *pixels))
@@ -69,6 +69,8 @@ class FakeTerminal:
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
             if address_space:
                 resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+            if blocked_signals:  # as a launcher's mask would leave them
+                signal.pthread_sigmask(signal.SIG_BLOCK, blocked_signals)
 
         self.proc = subprocess.Popen([binary, *args], stdin=slave, stdout=slave, stderr=slave, env=env,
                                      start_new_session=True, preexec_fn=prepare)
@@ -328,9 +330,11 @@ def check_sixel_limits(binary):
         if term.end() != 0:
             fail(f"{what}: a key did not end it with status 0")
     # An image cut off by a signal (the terminal stopped reading in the middle
-    # of a large one) is ended before the terminal is put back.
+    # of a large one) is ended before the terminal is put back. The demo is
+    # started with SIGURG blocked: the signal that wakes a writer blocked in
+    # an image's write must reach it all the same.
     term = FakeTerminal(binary, ["--terminal"], kitty=False, sixel=(256, 4096, 4096), cells=(200, 80),
-                        pixels=(4000, 3200))
+                        pixels=(4000, 3200), blocked_signals=(signal.SIGURG,))
     term.pump_until(lambda: b"\033P0;1;0q" in term.out)
     term.stall_mid_image()
     if term.end(signal_number=signal.SIGTERM) != 0:
