@@ -16,8 +16,9 @@
 
 namespace ringzoom {
 
-// Rotozooms `src` into `dst` and returns true when every |u| and |v| of the
-// frame stays below 1000; otherwise writes nothing and returns false.
+// Rotozooms `src` into `dst` and returns true when |u| and |v| stay below
+// 1000 over the box x, y in [-160, 160] x [-100, 100] (the screen and one
+// more column and row); otherwise writes nothing and returns false.
 bool rotozoom_fixed_point(const Frame& src, Frame& dst, float angle, float scale);
 
 }  // namespace ringzoom

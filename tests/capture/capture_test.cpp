@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "effects/palette.hpp"
+#include "expected_pictures.hpp"
 #include "reference_frames.hpp"
 #include "run_process.hpp"
 #include "shells/capture/encoders.hpp"
@@ -51,6 +52,14 @@ Palette demo_palette() {
 }
 
 std::string frame_bytes(const Frame& f) { return {f.begin(), f.end()}; }
+
+// Each pixel of the frame as a `scale` x `scale` square of its index.
+std::vector<std::uint8_t> repeated(const Frame& f, int scale) {
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < SCREEN_HEIGHT * scale; ++y)
+        for (int x = 0; x < SCREEN_WIDTH * scale; ++x) out.push_back(f[(y / scale) * SCREEN_WIDTH + x / scale]);
+    return out;
+}
 
 TEST(Capture, RawFramesAreThePipelinesFramesForEachStage) {
     const std::pair<const char*, Stage> stages[] = {
@@ -196,10 +205,10 @@ TEST(Capture, PngSequenceIsIndexedWithThePaletteAndAspect) {
         EXPECT_EQ(png.phys_y, 5u);
         ASSERT_EQ(png.palette.size(), 256u);
         for (int c = 0; c < 256; ++c) {
-            EXPECT_EQ(png.palette[c].red, expand_dac_level(palette[3 * c]));
-            EXPECT_EQ(png.palette[c].blue, expand_dac_level(palette[3 * c + 2]));
+            const png_color& p = png.palette[c];
+            ASSERT_EQ((testing::Rgb{p.red, p.green, p.blue}), testing::shown_colour(palette, c)) << "entry " << c;
         }
-        EXPECT_EQ(png.pixels, upscale(reference()[19 + i].shown, 2)) << names[i];
+        EXPECT_EQ(png.pixels, repeated(reference()[19 + i].shown, 2)) << names[i];
     }
 }
 
@@ -220,7 +229,7 @@ TEST(Capture, SinglePngNeedsNoNumberField) {
     const ProcessResult r = capture({"-o", dir / "still.png", "--start", "5", "-n", "1", "--stage", "rings"});
     ASSERT_EQ(r.status, 0) << r.err;
     const DecodedPng png = decode_png(dir / "still.png");
-    EXPECT_EQ(png.pixels, upscale(reference()[4].rings, 1));
+    EXPECT_EQ(png.pixels, repeated(reference()[4].rings, 1));
 }
 
 TEST(Capture, GifLoopsWithDelaysOnTheDemoClock) {
@@ -237,7 +246,11 @@ TEST(Capture, GifLoopsWithDelaysOnTheDemoClock) {
     EXPECT_EQ(gif->SWidth, 320);
     ASSERT_NE(gif->SColorMap, nullptr);
     const Palette palette = demo_palette();
-    EXPECT_EQ(gif->SColorMap->Colors[255].Green, expand_dac_level(palette[3 * 255 + 1]));
+    ASSERT_EQ(gif->SColorMap->ColorCount, 256);
+    for (int c = 0; c < 256; ++c) {
+        const GifColorType& g = gif->SColorMap->Colors[c];
+        ASSERT_EQ((testing::Rgb{g.Red, g.Green, g.Blue}), testing::shown_colour(palette, c)) << "entry " << c;
+    }
     // The NETSCAPE2.0 block before the first image: loop count 0, forever.
     const SavedImage& first = gif->SavedImages[0];
     bool loops = false;
@@ -292,7 +305,7 @@ TEST(Capture, Y4mHeaderAndFramesInFullRangeBt601) {
     ASSERT_EQ(r.out.substr(0, header.size()), header);
     const std::size_t plane = 640 * 400, frame_size = 6 + 3 * plane;
     ASSERT_EQ(r.out.size(), header.size() + 3 * frame_size);
-    const auto rgb = dac_rgb888(demo_palette());
+    const Palette palette = demo_palette();
     for (int f = 0; f < 3; ++f) {
         const std::size_t at = header.size() + f * frame_size;
         ASSERT_EQ(r.out.substr(at, 6), "FRAME\n");
@@ -300,9 +313,7 @@ TEST(Capture, Y4mHeaderAndFramesInFullRangeBt601) {
         for (const int pixel : {0, 12345, 63999}) {
             const int x = pixel % 320, y = pixel / 320;
             const std::size_t big = std::size_t(2 * y) * 640 + 2 * x + 1;  // any of its 4 copies
-            const std::uint32_t c = rgb[expected[pixel]];
-            std::uint8_t ycc[3];
-            rgb_to_ycbcr(c >> 16, (c >> 8) & 0xFF, c & 0xFF, ycc);
+            const auto ycc = testing::full_range_bt601(testing::shown_colour(palette, expected[pixel]));
             for (int p = 0; p < 3; ++p)
                 EXPECT_EQ(static_cast<std::uint8_t>(r.out[at + 6 + p * plane + big]), ycc[p]);
         }
@@ -795,18 +806,22 @@ TEST(Capture, FourToThreeStillsHaveSquarePixelsScaledAsTheWindowDoes) {
     EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_RGB);
     EXPECT_EQ(png.phys_x, png.phys_y);
     // 320 columns to 640: each source pixel twice across, exactly; 200 rows
-    // to 480: each row whose taps do not blend is a source row's colours.
-    const Frame& frame = reference()[29].shown;
-    const auto colours = dac_rgb888(demo_palette());
-    const auto rows = PictureScaler::taps(200, 480);
+    // to 480 (600, then 480): a row inside one source row's run is that
+    // row's colours, one on a seam blends two (within 2 of the exact blend:
+    // the weights are 256ths, each step truncated).
+    const std::vector<std::uint32_t> expected =
+        testing::expected_picture(reference()[29].shown, demo_palette(), 640, 480);
     int exact_rows = 0;
     for (int y = 0; y < 480; ++y) {
-        if (rows[y].weight != 0) continue;
-        ++exact_rows;
+        const bool seam = testing::scaled_sample(200, 480, y).share != 0.0;
+        exact_rows += !seam;
         for (int x = 0; x < 640; ++x) {
-            const std::uint32_t c = colours[frame[rows[y].first * 320 + x / 2]];
+            const std::uint32_t want = expected[std::size_t(y) * 640 + x];
             const std::uint8_t* p = &png.pixels[(std::size_t(y) * 640 + x) * 3];
-            ASSERT_EQ((std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2], c) << x << "," << y;
+            for (int c = 0; c < 3; ++c) {
+                const int got = p[c], exact = want >> (16 - 8 * c) & 0xFF;
+                ASSERT_LE(std::abs(got - exact), seam ? 2 : 0) << x << "," << y << " channel " << c;
+            }
         }
     }
     EXPECT_GT(exact_rows, 300);

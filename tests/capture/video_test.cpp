@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "effects/palette.hpp"
+#include "expected_pictures.hpp"
 #include "reference_frames.hpp"
 #include "run_process.hpp"
 #include "shells/capture/encoders.hpp"
@@ -80,12 +81,7 @@ std::string decoded_picture(const std::string& path, int index) {
 std::vector<std::uint32_t> exact_picture(const Frame& frame, int width, int height) {
     Palette dac{};
     build_palette(dac);
-    const auto colours = dac_rgb888(dac);
-    const PictureRect rect = picture_rect(width, height);
-    PictureScaler scaler(rect.w, rect.h);
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height, 0);
-    scaler.scale(frame, colours.data(), out.data() + static_cast<std::size_t>(rect.y) * width + rect.x, width * 4);
-    return out;
+    return testing::expected_picture(frame, dac, width, height);
 }
 
 double psnr_db(const std::string& rgb, const std::vector<std::uint32_t>& exact) {

@@ -168,22 +168,24 @@ namespace ringzoom {
 namespace {
 
 TEST(Seek, TheStateAfterAnyFrameIsTheFullRunsOne) {
-    // Around the first window (32 frames) and its doublings, from the first
-    // frames on: below it a run from frame 1, at it the same, past it the
-    // two bounds.
-    const auto frames = testing::reference_frames(200);
-    for (const long long m : {0LL, 1LL, 2LL, 31LL, 32LL, 33LL, 63LL, 64LL, 65LL, 127LL, 128LL, 129LL, 200LL}) {
+    // Every start from 0 to 300, and a few on each side of the window's
+    // later doublings: below the first window (32 frames) a run from frame
+    // 1, past it the two bounds, which must agree only where every history
+    // gives the same blur (a bound left out lets 74, 75, 164 and 165 through
+    // wrong). Expected: every frame from the first, one by one.
+    std::vector<long long> starts;
+    for (long long m = 0; m <= 300; ++m) starts.push_back(m);
+    for (const long long doubling : {512LL, 1024LL, 2048LL})
+        for (long long m = doubling - 2; m <= doubling + 2; ++m) starts.push_back(m);
+    const auto frames = testing::reference_frames(static_cast<int>(starts.back()));
+    auto state = std::make_unique<LoopState>();
+    for (const long long m : starts) {
         SCOPED_TRACE(m);
-        auto state = std::make_unique<LoopState>();
         loop_state_after(m, *state);
         float phase = 0.0f;
         for (long long i = 0; i < m; ++i) advance_phase(phase);
-        EXPECT_EQ(state->phase, phase);
-        if (m == 0) {
-            EXPECT_EQ(state->blur, Frame{});
-        } else {
-            EXPECT_EQ(state->blur, frames[m - 1].shown);
-        }
+        ASSERT_EQ(state->phase, phase);
+        ASSERT_TRUE(state->blur == (m == 0 ? Frame{} : frames[m - 1].shown));
     }
 }
 

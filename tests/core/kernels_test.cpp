@@ -9,13 +9,16 @@
 
 #include <string>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 
 #include "effects/floored_wrap.hpp"
 #include "effects/gather_row.hpp"
 #include "effects/kernel_choice.hpp"
+#include "effects/rotozoom_fixed_point.hpp"
 #include "reference_frames.hpp"
 
 namespace ringzoom {
@@ -144,14 +147,66 @@ TEST_P(Kernels, RotozoomWhereFixedPointIsTight) {
 // largest): 3 is what the bound of the kernel's comments needs. The scalar
 // ring field redoes the two fractions of its high word next to an integer
 // (2^21 - 1 and 0): leaving out either one fails these cases.
+// RINGZOOM_MARGIN_SWEEP=N in the environment sweeps N inputs instead of
+// 2000 (the longer sweeps behind the figures above).
 TEST_P(Kernels, RotozoomMarginsSweptOverZoomsBelowSix) {
     std::mt19937 random(20261225);
     Frame src;
     for (auto& p : src) p = static_cast<std::uint8_t>(random());
     std::uniform_real_distribution<float> angle(-3.2f, 3.2f), zoom(-6.0f, 6.0f);
+    const char* sweep = std::getenv("RINGZOOM_MARGIN_SWEEP");
+    const int count = sweep ? std::atoi(sweep) : 2000;
     std::vector<std::pair<float, float>> inputs;
-    for (int i = 0; i < 2000; ++i) inputs.push_back({angle(random), zoom(random)});
+    for (int i = 0; i < count; ++i) inputs.push_back({angle(random), zoom(random)});
     expect_rotozoom_exact(src, inputs);
+}
+
+// The farthest u or v reaches over the box x, y in [-160, 160] x [-100, 100]
+// (the screen's pixels, x from -160 to 159 and y from -100 to 99, and one
+// more column and row): |u| and |v| are linear in x and y, so their
+// largest size is at a corner.
+double farthest_reach(float angle, float zoom) {
+    const double c = std::cos(static_cast<double>(angle)), s = std::sin(static_cast<double>(angle));
+    double reach = 0;
+    for (const double x : {-160.0, 160.0})
+        for (const double y : {-100.0, 100.0}) {
+            reach = std::max(reach, std::fabs(zoom * (x * c - y * s)));
+            reach = std::max(reach, std::fabs(zoom * (x * s + y * c)));
+        }
+    return reach;
+}
+
+// The fixed-point kernel's range ends where |u| or |v| reaches 1000 source
+// pixels over that box (beyond, a float's unit outgrows the margin of 3
+// units of 2^-16): zooms from about 5 to 11 on both sides of it give the
+// reference's pixels, and the kernel itself takes exactly those below it.
+TEST_P(Kernels, RotozoomOnBothSidesOfTheFixedPointLimit) {
+    std::mt19937 random(20270103);
+    Frame src;
+    for (auto& p : src) p = static_cast<std::uint8_t>(random());
+    std::uniform_real_distribution<float> angle(-3.2f, 3.2f);
+    // As many just below the limit as above it, up to twice it.
+    std::uniform_real_distribution<double> below_limit(850.0, 1000.0), above_limit(1000.0, 2100.0);
+    std::vector<std::pair<float, float>> inputs;
+    for (int i = 0; i < 400; ++i) {
+        const float a = angle(random);
+        const double unit = farthest_reach(a, 1.0f);
+        const double r = i % 4 < 2 ? below_limit(random) : above_limit(random);
+        const float z = static_cast<float>(r / unit) * (i % 2 ? -1.0f : 1.0f);
+        inputs.push_back({a, z});
+    }
+    expect_rotozoom_exact(src, inputs);
+    int below = 0, above = 0;
+    Frame out;
+    for (const auto& [a, z] : inputs) {
+        const double r = farthest_reach(a, z);
+        if (std::fabs(r - 1000.0) < 1e-6) continue;  // on the line: either is right
+        const bool takes = r < 1000.0;
+        (takes ? below : above) += 1;
+        ASSERT_EQ(rotozoom_fixed_point(src, out, a, z), takes) << "angle " << a << " zoom " << z << " reach " << r;
+    }
+    EXPECT_GT(below, 150);
+    EXPECT_GT(above, 150);
 }
 
 TEST_P(Kernels, RingFieldMarginsSweptOverCentresNearTheScreen) {
