@@ -158,8 +158,8 @@ class Dosbox:
         try:
             self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            if os.environ.get("DOS_E2E_DEBUG"):
-                subprocess.run(["import", "-window", self.window, "/tmp/dos_e2e_debug.png"], env=self.env)
+            if os.environ.get("DOS_E2E_DEBUG"):  # DOS_E2E_DEBUG=FILE.png: the screen at that moment
+                subprocess.run(["import", "-window", self.window, os.environ["DOS_E2E_DEBUG"]], env=self.env)
                 print(os.listdir(self.drive), self.file("RC.TXT"), self.file("OUT.TXT"))
             self.kill()
             fail(f"DOSBox still running {timeout} s after {what}")

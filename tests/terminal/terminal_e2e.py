@@ -22,6 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from demo_facts import CREDITS, fail, palette_colours  # noqa: E402
+from processes import descendants_running  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 CREDIT_LINES = [line for line in CREDITS.split("\n") if line]
@@ -49,6 +50,7 @@ class Tmux:
         Tmux.sessions += 1
         self.socket = f"ringzoom-test-{os.getpid()}-{Tmux.sessions}"
         self.dir = os.path.dirname(os.path.abspath(binary))
+        self.binary = binary
         env = dict(os.environ)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "COLORTERM"):
             env.pop(name, None)
@@ -77,6 +79,14 @@ class Tmux:
                 return text
             time.sleep(0.1)
         fail(f"timed out waiting for {what}; screen:\n{self.screen()}")
+
+    def demo_pid(self):
+        """The demo running in the pane: the pane's shell's child."""
+        shell = int(self.tmux("display-message", "-p", "#{pane_pid}").strip())
+        found = descendants_running(shell, lambda args: args[0] == self.binary)
+        if not found:
+            fail(f"no {self.binary} below the pane's shell ({shell})")
+        return found[-1]
 
     def close(self):
         """Ends the session, and removes the stty files the case wrote."""
@@ -153,7 +163,7 @@ def run_case(binary, palette, how, truecolor):
             tmux.tmux("resize-window", "-x", "64", "-y", "40")
             box = 64  # 64 columns at 4:3 are 24 rows of 40
         check_picture(tmux, palette, truecolor, box)
-        pid = subprocess.run(["pgrep", "-n", "-f", f"^{binary}$"], capture_output=True, text=True).stdout.strip()
+        pid = tmux.demo_pid()
 
         if how in ("key", "resize", "no-tables", "terminal-option"):
             tmux.keys("x")

@@ -25,6 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from demo_facts import fail, palette_colours  # noqa: E402
+from processes import command_line, descendants, descendants_running, end  # noqa: E402
 from screens import pixel, root_shot, screenshot  # noqa: E402
 from unprivileged import user_prefix  # noqa: E402
 from waiting import changes, eventually, settled  # noqa: E402
@@ -188,16 +189,23 @@ def check_rests_while_unmapped(binary, env, palette):
         proc = subprocess.Popen([binary, "--window-id", hex_id], env=env, stdout=out, stderr=err,
                                 stdin=subprocess.DEVNULL)
         check_picture(lambda: screenshot(hex_id, env), palette, "--window-id before its window is unmapped")
-        shown_from = cpu_seconds(proc.pid)
-        time.sleep(2)
-        shown = cpu_seconds(proc.pid) - shown_from
+        # Shown: as long as it takes to use 0.5 s of CPU (longer on a busy
+        # machine), at least 2 s; then unmapped for as long again, in the
+        # same minute. Resting, it may use a few clock ticks of noise.
+        shown_from, started = cpu_seconds(proc.pid), time.monotonic()
+        while time.monotonic() - started < 2 or (cpu_seconds(proc.pid) - shown_from < 0.5
+                                                  and time.monotonic() - started < 30):
+            time.sleep(0.1)
+        shown, span = cpu_seconds(proc.pid) - shown_from, time.monotonic() - started
         window.unmap()
         time.sleep(0.5)  # the frame in hand finishes
         hidden_from = cpu_seconds(proc.pid)
-        time.sleep(2)
+        time.sleep(span)
         hidden = cpu_seconds(proc.pid) - hidden_from
-        if shown <= 0 or hidden > shown / 4:
-            fail(f"an unmapped window: {hidden:.2f} s of CPU in 2 s, against {shown:.2f} s while it was shown")
+        noise = 3 / os.sysconf("SC_CLK_TCK")
+        if shown <= 0 or hidden > shown / 4 + noise:
+            fail(f"an unmapped window: {hidden:.2f} s of CPU in {span:.1f} s, against {shown:.2f} s while it was "
+                 "shown")
         window.map()
         check_picture(lambda: screenshot(hex_id, env), palette, "--window-id mapped again")
         check_moving(lambda: screenshot(hex_id, env), "--window-id mapped again")
@@ -277,8 +285,7 @@ def check_xscreensaver(binary, env, palette):
                 pids = []
 
                 def hack_running():
-                    found = subprocess.run(["pgrep", "-f", "-x", f"{hack} --root"], capture_output=True, text=True)
-                    pids[:] = [int(p) for p in found.stdout.split()]
+                    pids[:] = descendants_running(daemon.pid, lambda args: args == [hack, "--root"])
                     return bool(pids)
 
                 wait_for(hack_running, "xscreensaver -activate did not start ringzoom --root")
@@ -301,6 +308,11 @@ def check_xscreensaver(binary, env, palette):
             said = [line for line in log.read().decode(errors="replace").splitlines() if "ringzoom" in line]
             if said:
                 fail(f"xscreensaver's log has lines from or about ringzoom: {said}")
+
+
+def is_preview(args):
+    """ringzoom as xscreensaver-settings runs it for its preview."""
+    return bool(args) and os.path.basename(args[0]) == "ringzoom" and "--root" in args and "--window-id" in args
 
 
 SYSTEM_SAVER_SETTINGS = "/usr/share/xscreensaver/config"  # the only folder xscreensaver reads them from
@@ -349,42 +361,71 @@ def check_xscreensaver_settings(build, env, palette):
             try:
                 preview = []
 
+                def previews():
+                    """The window ids of the dialog's previews running now
+                    (ringzoom --root --window-id ID, its own children)."""
+                    ids = []
+                    for pid in descendants_running(dialog.pid, is_preview):
+                        args = command_line(pid) or []
+                        if "--window-id" in args[:-1]:
+                            ids.append(args[args.index("--window-id") + 1])
+                    return ids
+
                 def previewing():
-                    found = subprocess.run(["pgrep", "-a", "-f", "ringzoom --root --window-id"], capture_output=True,
-                                           text=True).stdout.split()
-                    preview[:] = found[found.index("--window-id") + 1:][:1] if "--window-id" in found else []
+                    preview[:] = previews()
                     return bool(preview) or dialog.poll() is not None
 
                 wait_for(previewing, "xscreensaver-settings started no preview of ringzoom", seconds=30)
                 if not preview:
                     log.seek(0)
                     fail(f"xscreensaver-settings ended: {log.read()!r}")
-                window = preview[0]
+
+                def preview_shot():
+                    """The preview as it is now, or None while there is none:
+                    the dialog may re-create its preview window (and start the
+                    program again) at any time, so a window seen a moment ago
+                    may be gone; that is "not yet", not a failure."""
+                    for window in reversed(previews()):
+                        try:
+                            return screenshot(window, env)
+                        except subprocess.CalledProcessError:
+                            continue
+                    return None
 
                 # The dialog may lay a widget of its own over part of the
                 # preview for a while: most of the box showing the picture,
                 # moving, is the preview drawn.
                 def preview_fault(shot):
+                    if shot is None:
+                        return "no preview window to take"
                     w, h, _ = shot
                     bx, by, bw, bh = box(w, h)
                     inside = [pixel(shot, px, py) for py in range(by, by + bh, 3) for px in range(bx, bx + bw, 3)]
                     shown = sum(c in palette for c in inside)
                     return "" if shown > len(inside) // 2 else f"{shown} of {len(inside)} pixels in palette colours"
-                settled(lambda: screenshot(window, env), preview_fault, "xscreensaver-settings' preview", seconds=30)
-                check_moving(lambda: screenshot(window, env), "xscreensaver-settings' preview")
+                settled(preview_shot, preview_fault, "xscreensaver-settings' preview", seconds=30)
+                # Moving: two shots of a preview that differ (a vanished
+                # window is waited past, never taken for a change).
+                first = settled(preview_shot, lambda shot: "" if shot else "no preview window to take",
+                                "xscreensaver-settings' preview", seconds=30)
+                settled(preview_shot, lambda now: "no preview" if now is None else
+                        "the picture does not change" if now == first else "", "xscreensaver-settings' preview moving",
+                        seconds=30)
                 dialogs = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(dialog.pid)], env=env,
                                          capture_output=True, text=True).stdout.split()
                 text = " ".join(read_text(d, env) for d in dialogs)
                 if "concentric rings" not in text or "No description" in text:
                     fail(f"xscreensaver-settings does not show ringzoom's description: it reads {text!r}")
             finally:
+                # Its previews, found before the dialog ends and they lose their parent.
+                children = descendants(dialog.pid)
                 dialog.terminate()
                 try:
                     dialog.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     dialog.kill()
                     dialog.wait()
-                subprocess.run(["pkill", "-f", "ringzoom --root --window-id"], capture_output=True)
+                end([pid for pid in children if is_preview(command_line(pid) or [])])
 
 
 def main():
