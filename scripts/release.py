@@ -9,17 +9,23 @@ BUILD_DIR, into OUT_DIR (made anew):
   ringzoom-V-web.zip      the served page's folder, with ringzoom.html,
                           and LICENSE.txt
   ringzoom_V_ARCH.deb     the Debian package
-  ringzoom-V.tar.gz       the source, as `git archive` gives it (HEAD)
+  ringzoom-V.tar.gz       the source: in a git checkout, as `git archive`
+                          gives it (HEAD); in an unpacked source tarball,
+                          its files again (all but what .gitignore keeps out)
   SHA256SUMS              over all of them, as sha256sum -c reads it
 
 The zips hold their files at the top (Explorer's "Extract all" makes the
 folder), their text files with CR LF, every entry dated at the commit's time
 (SOURCE_DATE_EPOCH if set): the same sources give the same archives."""
+import fnmatch
+import gzip
 import hashlib
+import io
 import os
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import time
 import zipfile
@@ -32,11 +38,86 @@ def fail(message):
     sys.exit(f"release.py: {message}")
 
 
+def in_git_checkout():
+    return os.path.isdir(os.path.join(ROOT, ".git")) and subprocess.run(
+        ["git", "-C", ROOT, "rev-parse", "HEAD"], capture_output=True).returncode == 0
+
+
+def ignored(relative, is_dir):
+    """Whether .gitignore keeps `relative` (a path under ROOT) out of the source."""
+    with open(os.path.join(ROOT, ".gitignore"), encoding="utf-8") as f:
+        patterns = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    name = os.path.basename(relative)
+    for pattern in patterns:
+        dir_only = pattern.endswith("/")
+        pattern = pattern.rstrip("/")
+        if dir_only and not is_dir:
+            continue
+        anchored = pattern.startswith("/")
+        if fnmatch.fnmatch(relative if anchored else name, pattern.lstrip("/")):
+            return True
+    return False
+
+
+def source_files():
+    """The source's files, relative to ROOT, sorted: HEAD's in a git
+    checkout; else (an unpacked source tarball) every file here but those
+    .gitignore keeps out (the build folders, npm's packages)."""
+    if in_git_checkout():
+        return sorted(subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "--name-only", "-z", "HEAD"],
+                                     capture_output=True, text=True, check=True).stdout.split("\0")[:-1])
+    found = []
+    for top, dirs, files in os.walk(ROOT):
+        relative_top = os.path.relpath(top, ROOT)
+        relative = (lambda n: n) if relative_top == "." else (lambda n: os.path.join(relative_top, n))
+        dirs[:] = sorted(d for d in dirs if not ignored(relative(d), True) and d != ".git")
+        found += [relative(f) for f in files if not ignored(relative(f), False)]
+    return sorted(found)
+
+
 def release_time():
     if os.environ.get("SOURCE_DATE_EPOCH"):
         return int(os.environ["SOURCE_DATE_EPOCH"])
-    r = subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], capture_output=True, text=True)
-    return int(r.stdout) if r.returncode == 0 and r.stdout.strip() else int(time.time())
+    if in_git_checkout():
+        r = subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], capture_output=True, text=True)
+        if r.returncode == 0 and r.stdout.strip():
+            return int(r.stdout)
+    # An unpacked tarball's files keep the commit's time.
+    return int(max(os.lstat(os.path.join(ROOT, f)).st_mtime for f in source_files()))
+
+
+def source_tarball(path, version, when):
+    """ringzoom-V.tar.gz of the source_files(), under ringzoom-V/."""
+    prefix = f"ringzoom-{version}/"
+    if in_git_checkout():
+        if subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
+                          text=True).stdout.strip():
+            print(f"release.py: note: {os.path.basename(path)} is HEAD; the changes not committed are not in it",
+                  file=sys.stderr)
+        with open(path, "wb") as f:
+            # gzip -n: no name or time in its header, so the same HEAD gives the same bytes.
+            tar = subprocess.Popen(["git", "-C", ROOT, "archive", "--format=tar", f"--prefix={prefix}", "HEAD"],
+                                   stdout=subprocess.PIPE)
+            subprocess.run(["gzip", "-9n"], stdin=tar.stdout, stdout=f, check=True)
+            if tar.wait() != 0:
+                fail("git archive failed")
+        return
+    # Not a checkout: the files as they are, owned by no one, at one time.
+    data = io.BytesIO()
+    with tarfile.open(fileobj=data, mode="w", format=tarfile.PAX_FORMAT) as tar:
+        for name in source_files():
+            info = tar.gettarinfo(os.path.join(ROOT, name), prefix + name)
+            info.uid = info.gid = 0
+            info.uname = info.gname = "root"
+            info.mtime = when
+            info.mode = 0o755 if info.mode & 0o111 else 0o644
+            if info.isreg():
+                with open(os.path.join(ROOT, name), "rb") as f:
+                    tar.addfile(info, f)
+            else:
+                tar.addfile(info)
+    with open(path, "wb") as f, gzip.GzipFile(fileobj=f, mode="wb", compresslevel=9, mtime=0, filename="") as z:
+        z.write(data.getvalue())
 
 
 def crlf(text):
@@ -118,16 +199,7 @@ def main():
     names.append(deb_name)
 
     source = f"ringzoom-{version}.tar.gz"
-    if subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"], capture_output=True,
-                      text=True).stdout.strip():
-        print(f"release.py: note: {source} is HEAD; the changes not committed are not in it", file=sys.stderr)
-    with open(os.path.join(out, source), "wb") as f:
-        # gzip -n: no name or time in its header, so the same HEAD gives the same bytes.
-        tar = subprocess.Popen(["git", "-C", ROOT, "archive", "--format=tar", f"--prefix=ringzoom-{version}/", "HEAD"],
-                               stdout=subprocess.PIPE)
-        subprocess.run(["gzip", "-9n"], stdin=tar.stdout, stdout=f, check=True)
-        if tar.wait() != 0:
-            fail("git archive failed")
+    source_tarball(os.path.join(out, source), version, when)
     names.append(source)
 
     with open(os.path.join(out, "SHA256SUMS"), "w", encoding="ascii", newline="\n") as f:

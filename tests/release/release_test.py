@@ -35,6 +35,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 from demo_facts import fail  # noqa: E402
 from wine import make_prefix, one_server, wine_env  # noqa: E402
+import release as release_script  # noqa: E402  (what the source is)
 
 NOTICES = {  # who, for what, in the LICENSE of each zip
     "windows": ("the ringzoom developers", "Sun Microsystems", "Rich Felker", "mingw-w64 project",
@@ -173,10 +174,9 @@ def check_source(release, version, work):
         if outside:
             fail(f"the source tarball has entries outside {prefix}: {outside[:5]}")
         files = {m.name[len(prefix):] for m in members if m.isfile() or m.issym()}
-        tracked = set(subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "--name-only", "HEAD"], capture_output=True,
-                                     text=True, check=True).stdout.split())
+        tracked = set(release_script.source_files())
         if files != tracked:
-            fail(f"the source tarball differs from HEAD: {sorted(files ^ tracked)[:8]}")
+            fail(f"the source tarball differs from the source: {sorted(files ^ tracked)[:8]}")
     subprocess.run(["tar", "-xzf", path, "-C", work], check=True)
     source = os.path.join(work, prefix)
     build = subprocess.run(["make", "-C", source, f"JOBS={os.cpu_count() or 2}"], capture_output=True, text=True)
@@ -186,7 +186,20 @@ def check_source(release, version, work):
                            capture_output=True, text=True, timeout=900)
     if tests.returncode != 0:
         fail(f"the unpacked source's unit tests failed:\n{tests.stdout[-3000:]}")
-    print(f"release: the source tarball is HEAD under {prefix}; make builds it and its unit tests pass")
+    # A release made there (no .git, a build folder beside the source) packs
+    # the same files again.
+    again = os.path.join(work, "again.tar.gz")
+    packed = subprocess.run([sys.executable, "-c", "import sys, release; release.source_tarball(sys.argv[1], sys.argv[2], "
+                             "release.release_time())", again, version], cwd=os.path.join(source, "scripts"),
+                            capture_output=True, text=True)
+    if packed.returncode != 0:
+        fail(f"the source tarball made in the unpacked source: {packed.stderr}")
+    with tarfile.open(again) as tar:
+        repacked = {m.name[len(prefix):] for m in tar.getmembers() if m.isfile() or m.issym()}
+    if repacked != files:
+        fail(f"the source tarball made again from the unpacked one differs: {sorted(repacked ^ files)[:8]}")
+    print(f"release: the source tarball is HEAD under {prefix}; make builds it, its unit tests pass, and it packs "
+          "itself again")
 
 
 def main():
