@@ -47,7 +47,12 @@ namespace ringzoom {
 namespace {
 
 constexpr int ONE = 1 << 16;
-constexpr int NEAR_UNITS = 3;              // at most this far from an integer: redo
+// At most this far from an integer: redo. 3 is what the bound above needs;
+// 2 was never wrong in any sweep (230,000 inputs, zooms up to 6, on the
+// avx2, sse41, portable and scalar kernels: RINGZOOM_MARGIN_SWEEP=230000
+// build/tests/ringzoom_unit_tests --gtest_filter='*RotozoomMarginsSwept*'
+// with this set to 2), but the bound is what is proved, so 3 it stays.
+constexpr int NEAR_UNITS = 3;
 constexpr std::uint16_t NEAR_KEY = 2 * NEAR_UNITS;  // fractions are stored NEAR_UNITS ahead
 constexpr double LIMIT = 1000.0;           // |u| and |v| below this: float ulp <= 2^-14
 

@@ -143,8 +143,9 @@ TEST_P(Kernels, RotozoomWhereFixedPointIsTight) {
 // pixels through wrong, on every kernel set: NEAR_UNITS 1 fails about one
 // input in fifty here, NEAR_FRACTION 1 most of them (2 does not build: the
 // AVX-512 kernel masks it off). NEAR_UNITS 2 was never wrong over 230,000
-// inputs (zooms of 4 to 6.3 among them, where a float's rounding is
-// largest): 3 is what the bound of the kernel's comments needs. The scalar
+// inputs of this sweep (RINGZOOM_MARGIN_SWEEP below; zooms of 4 to 6 among
+// them, where a float's rounding is largest): 3 is what the bound of the
+// kernel's comments needs. The scalar
 // ring field redoes the two fractions of its high word next to an integer
 // (2^21 - 1 and 0): leaving out either one fails these cases.
 // RINGZOOM_MARGIN_SWEEP=N in the environment sweeps N inputs instead of

@@ -35,3 +35,29 @@ class Xvfb:
     def __exit__(self, *exc):
         self.proc.terminate()
         self.proc.wait()
+
+
+class UnusedDisplay:
+    """`with UnusedDisplay() as d:` d is an X display name (":N") that no
+    server runs on and none can start on while the block runs: its number
+    is held by a lock file of this test's own, as an X server's would be
+    (servers skip a number whose lock names a live process)."""
+
+    def __enter__(self):
+        for number in range(500, 1000):
+            lock = f"/tmp/.X{number}-lock"
+            try:
+                fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                continue
+            os.write(fd, f"{os.getpid():10d}\n".encode())
+            os.close(fd)
+            if os.path.exists(f"/tmp/.X11-unix/X{number}"):  # a server without its lock: not ours to take
+                os.unlink(lock)
+                continue
+            self.lock, self.display = lock, f":{number}"
+            return self
+        fail("no X display number free")
+
+    def __exit__(self, *exc):
+        os.unlink(self.lock)

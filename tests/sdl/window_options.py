@@ -12,10 +12,16 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from command_lines import shared_cases  # noqa: E402
 from demo_facts import fail  # noqa: E402
+from xvfb import UnusedDisplay  # noqa: E402
 
 
 def main():
-    binary, version = sys.argv[1], sys.argv[2]
+    with UnusedDisplay() as unused:
+        check(*sys.argv[1:3], unused.display)
+
+
+def check(binary, version, none):
+    """The cases, with `none` a display no server runs on."""
     cases = shared_cases(version) + [
         # A way of presenting it does not know: said, before any display.
         (["RINGZOOM_PRESENT=bogus"], 2, "stderr", "ringzoom: RINGZOOM_PRESENT=bogus: not gpu, x11 or surface"),
@@ -30,7 +36,7 @@ def main():
         (["--window-id=zz"], 2, "stderr", "ringzoom: --window-id zz: not a window ID (decimal or 0x hex)"),
         # A window named wins over --root (xscreensaver's settings add it to the
         # command for their preview): taken, on to the display.
-        *[(["DISPLAY=:97", *words], 1, "stderr", "ringzoom: cannot open the X display :97")
+        *[([f"DISPLAY={none}", *words], 1, "stderr", f"ringzoom: cannot open the X display {none}")
           for words in (["--root", "--window-id", "5"], ["--window-id=5", "--root"])],
         (["--root", "--fullscreen"], 2, "stderr", "ringzoom: --fullscreen: not with --root, whose window the saver sizes"),
         (["--window-id=0x10", "--terminal"], 2, "stderr",
@@ -38,10 +44,11 @@ def main():
         (["XSCREENSAVER_WINDOW=junk", "--root"], 2, "stderr", "ringzoom: XSCREENSAVER_WINDOW=junk: not a window ID"),
         # No display to draw on: one line, status 1.
         (["--root"], 1, "stderr", "ringzoom: cannot open the X display (DISPLAY is not set)"),
-        (["DISPLAY=:97", "--window-id", "0x400001"], 1, "stderr", "ringzoom: cannot open the X display :97"),
+        ([f"DISPLAY={none}", "--window-id", "0x400001"], 1, "stderr", f"ringzoom: cannot open the X display {none}"),
         # The window's display named, and what to do.
-        (["DISPLAY=:97"], 1, "stderr", "ringzoom: cannot open the X display :97: nothing answers there (start it, "
-                                       "or set DISPLAY to one that runs; --terminal shows the demo in a terminal)"),
+        ([f"DISPLAY={none}"], 1, "stderr", f"ringzoom: cannot open the X display {none}: nothing answers there "
+                                           "(start it, or set DISPLAY to one that runs; --terminal shows the demo in a "
+                                           "terminal)"),
     ]
     base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "RINGZOOM_PRESENT")}
     for words, status, stream, first in cases:

@@ -555,15 +555,18 @@ def check_sixel(binary, frames, palette, registers=256, geometry="100x36+0+0", s
         program = os.path.join(folder, "ringzoom")
         shutil.copy(binary, program)
         env["HOME"] = folder
+        log = tempfile.TemporaryFile(mode="w+")
         xterm = subprocess.Popen(
             [*user_prefix(folder, program), "xterm", "-ti", "vt340", "-xrm", f"XTerm*numColorRegisters: {registers}",
              "-fa", "DejaVu Sans Mono", "-fs", "10", "-bg", "black", "-fg", "white", "-geometry", geometry, "-e", "sh", "-c",
              f"'{program}' --terminal > '{out_file}'; echo $? > '{status_file}'"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env=env, stdout=log, stderr=log)
         try:
             window = find_window(env, window_class="xterm", steady=True, must=False)
             if not window:
-                fail(f"xterm did not start (it ended with {xterm.poll()})")
+                # What xterm said is the reason (its pty, the display, a font).
+                log.seek(0)
+                fail(f"xterm did not start (it ended with {xterm.poll()}); it said: {log.read()!r}")
             # Drawn once the demo has asked its questions and sent an image.
             settled(lambda: screenshot(window, env), lambda shot: "" if picture_shown(shot) else "nothing drawn",
                     f"sixel in a {geometry} xterm", seconds=30)
@@ -596,6 +599,8 @@ def check_sixel(binary, frames, palette, registers=256, geometry="100x36+0+0", s
         finally:
             if xterm.poll() is None:
                 xterm.kill()
+                xterm.wait()
+            log.close()
     print(f"sixel: frame {k} exactly in a {geometry} xterm, {reason}")
 
 
