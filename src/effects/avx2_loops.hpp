@@ -1,6 +1,6 @@
 // The effects' hot loops that the compiler vectorises are compiled twice,
 // for AVX2 and for the x86-64 baseline, and the frame's kernel choice picks
-// one (kernel_choice.hpp: avx2_loops), as it picks the hand-written
+// one (kernel_choice.hpp: KernelSet::avx2_loops), as it picks the hand-written
 // kernels: one choice, made in one place, for all of a frame. Lanes of
 // either width do the same IEEE operations, in the same order, as the
 // scalar code, so both give the same bytes (no FMA: contraction is off).

@@ -1,14 +1,22 @@
-// Which hand-written vector kernels the production kernels use: the fastest
-// the processor has (AVX-512, AVX2 or SSE4.1 on x86-64), or at most a given
-// set (for tests and benchmarks), or only the portable C++ loops, which
-// every other machine with a vector unit runs. The WebAssembly build has
-// kernels of its own (WebAssembly SIMD), and the AArch64 build too (NEON,
-// which every such processor has), used unless the portable loops are
-// chosen. A machine with no vector unit (a 386 or 486 with its 387: the DOS
-// program) runs the scalar kernels, 32-bit integer loops a word or a pixel
-// at a time; any build can be asked for them. Tests check every set the
-// machine has against the reference, the WebAssembly ones under Node.
+// Which kernels the effects use: the fastest set the processor has (AVX-512,
+// AVX2 or SSE4.1 on x86-64), or at most a given set (for tests and
+// benchmarks), or only the portable C++ loops, which every other machine
+// with a vector unit runs. The WebAssembly build has kernels of its own
+// (WebAssembly SIMD), and the AArch64 build too (NEON, which every such
+// processor has), used unless the portable loops are chosen. A machine with
+// no vector unit (a 386 or 486 with its 387: the DOS program) runs the
+// scalar kernels, 32-bit integer loops a word or a pixel at a time; any
+// build can be asked for them. Tests check every set the machine has
+// against the reference, the WebAssembly ones under Node.
+//
+// A set is a table of functions for each effect (the ring field's, the
+// rotozoomer's, the trail blend's loop), filled here once for each choice;
+// the effects call through the table in use and never ask again which set
+// it is. Each set's kernels live in files of their own, named for it, in
+// each effect's folder (rings/, rotozoom/, blend/).
 #pragma once
+
+#include "ringzoom/types.hpp"
 
 // Where the hand-written x86 kernels can be built (GCC or clang on x86-64);
 // they are used only where the processor has what they need.
@@ -43,21 +51,6 @@ enum class KernelChoice { fastest, avx512, avx2, sse41, portable, scalar };
 
 void choose_kernels(KernelChoice choice);
 
-// The kernels an effect uses for a whole frame, chosen once for it, at its
-// start: the best the processor has and the choice allows, in this one
-// order, avx512 > avx2 > sse41 (the rotozoomer's gather only) > simd128
-// (WebAssembly) or neon (AArch64) > portable > scalar. The effects' own loops that the
-// compiler vectorises run as AVX2 code with the avx2 and avx512 kernels
-// (avx2_loops), as the baseline's otherwise.
-enum class RowKernel { portable, sse41, avx2, avx512, simd128, neon, scalar };
-#ifdef RINGZOOM_NO_VECTOR_UNIT
-// Known when compiled: the other kernels' code is left out of such a build.
-inline RowKernel row_kernel() { return RowKernel::scalar; }
-#else
-RowKernel row_kernel();
-#endif
-inline bool avx2_loops(RowKernel kernel) { return kernel == RowKernel::avx2 || kernel == RowKernel::avx512; }
-
 // Whether the processor has what a set needs (fastest and portable: yes).
 bool kernels_available(KernelChoice choice);
 // The kernels in use now, by name: "avx512", "avx2", "sse41", "simd128",
@@ -65,5 +58,25 @@ bool kernels_available(KernelChoice choice);
 // which the fastest choice picks on their machines).
 const char* kernels_in_use();
 const char* kernel_choice_name(KernelChoice choice);
+
+struct RingKernels;      // effects/rings/ring_kernels.hpp
+struct RotozoomKernels;  // effects/rotozoom/fixed_point.hpp
+
+// One set: the best the processor has and the choice allows, in this one
+// order, avx512 > avx2 > sse41 (the rotozoomer's gather only) > simd128
+// (WebAssembly) or neon (AArch64) > portable > scalar.
+struct KernelSet {
+    const char* name;
+    const RingKernels* rings;
+    const RotozoomKernels* rotozoom;
+    void (*blend)(Frame& blur, const Frame& image);
+    // The loops that the compiler vectorises (the effects' own and the
+    // picture scaler's) run as AVX2 code with the avx2 and avx512 sets, as
+    // the baseline's otherwise (avx2_loops.hpp).
+    bool avx2_loops;
+};
+
+// The set in use; an effect takes it once at a frame's start.
+const KernelSet& kernels();
 
 }  // namespace ringzoom

@@ -72,7 +72,7 @@ bool same_taps(const PictureScaler::Tap& a, const PictureScaler::Tap& b) {
 PictureScaler::PictureScaler(int width, int height)
     : width_(width), height_(height), columns_(taps(SCREEN_WIDTH, width)), rows_(taps(SCREEN_HEIGHT, height)),
       row_a_(static_cast<std::size_t>(width) + RUN_STORE), row_b_(static_cast<std::size_t>(width) + RUN_STORE),
-      row_blend_(static_cast<std::size_t>(width)), avx2_(avx2_loops(row_kernel())) {
+      row_blend_(static_cast<std::size_t>(width)), avx2_(kernels().avx2_loops) {
     std::vector<int> run_length(SCREEN_WIDTH, 0);
     std::vector<std::uint16_t> starts(SCREEN_WIDTH, 0);
     for (int x = 0; x < width_; ++x) {

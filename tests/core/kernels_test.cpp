@@ -15,10 +15,9 @@
 #include <limits>
 #include <random>
 
-#include "effects/floored_wrap.hpp"
-#include "effects/gather_row.hpp"
 #include "effects/kernel_choice.hpp"
-#include "effects/rotozoom_fixed_point.hpp"
+#include "effects/rotozoom/fixed_point.hpp"
+#include "effects/rotozoom/floored_wrap.hpp"
 #include "reference_frames.hpp"
 
 namespace ringzoom {
@@ -263,13 +262,7 @@ TEST(KernelChoiceNames, TheFastestIsTheMachinesBestAndTheOthersAsAskedFor) {
     choose_kernels(KernelChoice::fastest);
 }
 
-TEST(GatherRow, FastEqualsPortable) {
-#ifdef RINGZOOM_NEON_KERNELS
-    const RowKernel fast_kernel = RowKernel::neon;
-#else
-    if (!kernels_available(KernelChoice::sse41)) GTEST_SKIP() << "this processor has no sse41";
-    const RowKernel fast_kernel = RowKernel::sse41;
-#endif
+TEST_P(Kernels, TheGatherReadsEachOffsetsByte) {
     std::mt19937 random(4);
     Frame src;
     for (auto& p : src) p = static_cast<std::uint8_t>(random());
@@ -279,11 +272,10 @@ TEST(GatherRow, FastEqualsPortable) {
         for (auto& o : offset) o = static_cast<std::uint16_t>(any(random));
         offset[0] = 0;
         offset[SCREEN_WIDTH - 1] = FRAME_BYTES - 1;
-        std::array<std::uint8_t, SCREEN_WIDTH> fast{}, plain{};
-        gather_row(fast_kernel, src.data(), offset.data(), fast.data());
-        gather_row_portable(src.data(), offset.data(), plain.data());
-        ASSERT_EQ(fast, plain) << round;
-        for (int c = 0; c < SCREEN_WIDTH; ++c) ASSERT_EQ(plain[c], src[offset[c]]);
+        offset[5] = offset[6];  // the same byte twice
+        std::array<std::uint8_t, SCREEN_WIDTH> out{};
+        kernels().rotozoom->gather(src.data(), offset.data(), out.data());
+        for (int c = 0; c < SCREEN_WIDTH; ++c) ASSERT_EQ(out[c], src[offset[c]]) << "round " << round << " column " << c;
     }
 }
 
