@@ -51,7 +51,8 @@ constexpr int ONE = 1 << 16;  // a source pixel, in units
 // 2 was never wrong in any sweep (230,000 inputs, zooms up to 6, on the
 // avx2, sse41, portable and scalar kernels: RINGZOOM_MARGIN_SWEEP=230000
 // build/tests/ringzoom_unit_tests --gtest_filter='*RotozoomMarginsSwept*'
-// with this set to 2), but the bound is what is proved, so 3 it stays.
+// with this set to 2 and its static_assert below lifted), but the bound is
+// what is proved, so 3 it stays.
 constexpr int NEAR_UNITS = 3;
 constexpr std::uint16_t NEAR_KEY = 2 * NEAR_UNITS;  // fractions are stored NEAR_UNITS ahead
 // |u| and |v| below this: a float's ulp there is at most 2^-14 of a pixel,
