@@ -16,6 +16,7 @@ case (which is skipped without it, as under the sanitizers).
 """
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -152,6 +153,11 @@ def run_case(binary, palette, how, truecolor):
             command = f"dash -c '{binary}; echo STATUS=$?'"  # dash forks: it stops at once, the demo later
         elif how == "terminal-option":
             command = f"DISPLAY={os.environ['RINGZOOM_TEST_DISPLAY']} {binary} --terminal"  # a display, not used
+        elif how.startswith("blocked-"):
+            # Its parent blocked INT and TERM before starting it (as some
+            # launchers do): they must still end it.
+            command = ("python3 -c 'import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, "
+                       "{signal.SIGINT, signal.SIGTERM}); os.execv(sys.argv[1], sys.argv[1:])' " + binary)
         elif how == "no-tables":
             # The ring tables (0.3 to 0.7 MB each) cannot be had: the direct formula.
             command = (f"env LD_PRELOAD={os.environ['RINGZOOM_FAILING_MALLOC']} RZ_FAIL_BYTES=300000 "
@@ -177,8 +183,12 @@ def run_case(binary, palette, how, truecolor):
             tmux.keys("C-\\")
         elif how == "ctrl-c":
             tmux.keys("C-c")
-        elif how == "sigterm":
+        elif how in ("sigterm", "blocked-sigterm"):
             os.kill(int(pid), 15)
+        elif how == "blocked-ctrl-c":
+            tmux.keys("C-c")
+        elif how in ENDING_SIGNALS:
+            os.kill(int(pid), ENDING_SIGNALS[how])
         elif how == "sighup":
             os.kill(int(pid), 1)
         elif how == "suspend-dash":
@@ -204,7 +214,8 @@ def run_case(binary, palette, how, truecolor):
             tmux.wait_for(lambda s: all(line in s for line in CREDIT_LINES), "the credits")
             tmux.keys("echo STATUS=$?", "Enter")
 
-        killed = {"sighup": "STATUS=129", "sigquit": "STATUS=131"}
+        killed = {"sighup": "STATUS=129", "sigquit": "STATUS=131",
+                  **{name: f"STATUS={128 + number}" for name, number in ENDING_SIGNALS.items()}}
         expected_status = killed.get(how, "STATUS=0")
         screen = tmux.wait_for(lambda s: expected_status in s, expected_status)
         credits_shown = all(line in screen for line in CREDIT_LINES)
@@ -220,9 +231,17 @@ def run_case(binary, palette, how, truecolor):
             tmux.wait_for(lambda s: "xyz: command not found" in s, "the key reaching the shell")
 
         compare_modes(tmux, f"after {how}")
+        if tmux.tmux("display-message", "-p", "#{alternate_on}").strip() != "0":
+            fail(f"the terminal is left in its alternate screen after {how}")
     finally:
         tmux.close()
     print(f"terminal, {how}, {'truecolor' if truecolor else '256 colours'}: ok")
+
+
+# Signals whose default ends the process, beside HUP and QUIT: each must put
+# the terminal back first (the case's name, its number).
+ENDING_SIGNALS = {name.lower(): int(getattr(signal, name)) for name in
+                  ("SIGUSR1", "SIGUSR2", "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGXCPU", "SIGSYS", "SIGRTMIN")}
 
 
 SHADES = "\u2591\u2592\u2593\u2588"  # ░ ▒ ▓ █ (and spaces)
@@ -295,7 +314,8 @@ def main():
             run_case(binary, palette, sys.argv[2], sys.argv[3:] != ["256"])
         return
     cases = [("key", True), ("key", False), ("ctrl-c", True), ("sigterm", True), ("resize", True),
-             ("suspend", True), ("suspend-dash", True), ("sighup", True), ("sigquit", True), ("xoff", True)]
+             ("suspend", True), ("suspend-dash", True), ("sighup", True), ("sigquit", True), ("xoff", True),
+             ("blocked-sigterm", True), ("blocked-ctrl-c", True), *((name, True) for name in ENDING_SIGNALS)]
     if os.environ.get("RINGZOOM_FAILING_MALLOC"):
         cases.append(("no-tables", True))
     else:

@@ -14,7 +14,8 @@
 // slow terminal never slows the 70.086 Hz animation. Mode 03h puts the
 // terminal back as it was. The key test only peeks at standard input, so the
 // key that ends the demo is left for the shell. Ctrl-C and SIGTERM end the
-// demo like a key; SIGHUP restores the terminal and ends the process.
+// demo like a key; SIGHUP, SIGQUIT and every other signal whose default
+// ends the process restore the terminal, then end it (terminal_tty.hpp).
 // Ctrl-Z gives the terminal back to the shell as it was while the demo is
 // stopped; `fg` takes it again.
 //
@@ -26,9 +27,9 @@
 // of them; the animation's clock is not slowed. An image goes in one
 // blocking write on a descriptor of its own (cheaper than many small
 // non-blocking ones); when the demo ends meanwhile, a signal to the writer
-// cuts that write short and the rest goes, or is given up on, as above. Then the answers come in
-// with the keys, so the input is read, not peeked at: the key that ends the
-// demo is taken.
+// cuts that write short and the rest goes, or is given up on, as above
+// (frame_writer.hpp). Then the answers come in with the keys, so the input
+// is read, not peeked at: the key that ends the demo is taken.
 #pragma once
 
 #include "driver/dos_services.hpp"
