@@ -11,15 +11,17 @@ class Xvfb:
     starts and ends one client per run; a reset between them can fail the
     next start)."""
 
-    def __init__(self, size="1920x1440x24", noreset=False):
+    def __init__(self, size="1920x1440x24", noreset=False, args=()):
         self.size = size
         self.noreset = noreset
+        self.args = list(args)  # more of Xvfb's own (-auth FILE, -maxclients N)
 
     def __enter__(self):
         read, write = os.pipe()
         args = ["Xvfb", "-displayfd", str(write), "-screen", "0", self.size, "-nolisten", "tcp"]
         if self.noreset:
             args.append("-noreset")
+        args += self.args
         self.proc = subprocess.Popen(args, pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""

@@ -24,6 +24,7 @@ from screens import (check_exit, check_letterboxed_fill, check_pointer, find_win
                      root_shot, screenshot, x)
 from waiting import changes, eventually, settled  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
+import xlib  # noqa: E402
 import xwd  # noqa: E402
 
 
@@ -264,6 +265,75 @@ def check_depths(binary, palette):
             fail(f"an 8-bit display: status {r.returncode}, standard error {r.stderr!r}")
 
 
+def check_refusing_displays(binary):
+    """A server that is there and says no (an authorisation it wants and is
+    not given; no room for another client): one line of ours with the
+    server's own reason, status 1, nothing else, for the window and the
+    screen saver alike."""
+    with tempfile.TemporaryDirectory() as folder:
+        authority = os.path.join(folder, "authority")
+        subprocess.run(["xauth", "-f", authority, "add", ":0", ".", os.urandom(16).hex()], check=True,
+                       capture_output=True)
+        refusals = (("an authorisation it is not given", ["-auth", authority], 0,
+                     "Authorization required, but no authorization protocol specified"),
+                    ("no room for another client", ["-maxclients", "64"], 64, "Maximum number of clients reached"))
+        for what, server_args, fill, reason in refusals:
+            with Xvfb(size="640x480x24", args=server_args) as xvfb:
+                env = dict(os.environ, DISPLAY=xvfb.display, XAUTHORITY=os.path.join(folder, "none"))
+                for name in ("WAYLAND_DISPLAY", "RINGZOOM_PRESENT"):
+                    env.pop(name, None)
+                held = []
+                try:
+                    while len(held) < fill:  # every client slot taken (quietly: the refusal is expected)
+                        display = xlib.open_display(xvfb.display)
+                        if display is None:
+                            break
+                        held.append(display)
+                    line = (f"ringzoom: cannot open the X display {xvfb.display}: the server refused the connection "
+                            f"({reason})\n")
+                    for args in ([], ["--root"]):
+                        r = subprocess.run([binary, *args], env=env, capture_output=True, text=True,
+                                           stdin=subprocess.DEVNULL, timeout=60)
+                        if (r.returncode, r.stdout, r.stderr) != (1, "", line):
+                            fail(f"{what} ({' '.join(args) or 'the window'}): status {r.returncode}, standard output "
+                                 f"{r.stdout!r}, standard error {r.stderr!r}")
+                finally:
+                    for display in held:
+                        xlib.close_display(display)
+
+
+def check_window_taken_away(binary):
+    """Another client destroys the window: the end, as when it is closed
+    (credits, status 0). The server killed mid-run: one line of ours with
+    the reason, status 1."""
+    with Xvfb(size="800x600x24") as xvfb:
+        env = dict(os.environ, DISPLAY=xvfb.display)
+        for name in ("WAYLAND_DISPLAY", "RINGZOOM_PRESENT"):
+            env.pop(name, None)
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = start(binary, env, out, err)
+            window = find_window(env)
+            xlib.destroy_window(xvfb.display, window)
+            check_exit(proc, out, err, "another client destroying the window")
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = start(binary, env, out, err)
+            find_window(env)
+            xvfb.proc.kill()
+            xvfb.proc.wait()
+            try:
+                status = proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                fail("the X server killed mid-run: still running 30 s later")
+            out.seek(0)
+            err.seek(0)
+            said = err.read().decode()
+            line = (f"ringzoom: the connection to the X display {xvfb.display} broke (its server ended, or the "
+                    "connection was closed)\n")
+            if status != 1 or said != line or out.read():
+                fail(f"the X server killed mid-run: status {status}, standard error {said!r}")
+
+
 def main():
     binary = sys.argv[1]
     palette = palette_colours()
@@ -332,6 +402,8 @@ def main():
             message = err.read().decode()
             if status != 1 or message != "ringzoom: cannot write to standard output: No space left on device\n":
                 fail(f"with standard output on /dev/full: status {status}, standard error {message!r}")
+    check_refusing_displays(binary)
+    check_window_taken_away(binary)
     check_options_and_fullscreen(binary, palette)
     check_depths(binary, palette)
     check_tiny_screen(binary)

@@ -36,7 +36,8 @@ def check(binary, version, none):
         (["--window-id=zz"], 2, "stderr", "ringzoom: --window-id zz: not a window ID (decimal or 0x hex)"),
         # A window named wins over --root (xscreensaver's settings add it to the
         # command for their preview): taken, on to the display.
-        *[([f"DISPLAY={none}", *words], 1, "stderr", f"ringzoom: cannot open the X display {none}")
+        *[([f"DISPLAY={none}", *words], 1, "stderr", f"ringzoom: cannot open the X display {none}: nothing answers "
+                                                     "there (start it, or set DISPLAY to one that runs)")
           for words in (["--root", "--window-id", "5"], ["--window-id=5", "--root"])],
         (["--root", "--fullscreen"], 2, "stderr", "ringzoom: --fullscreen: not with --root, whose window the saver sizes"),
         (["--window-id=0x10", "--terminal"], 2, "stderr",
@@ -44,7 +45,9 @@ def check(binary, version, none):
         (["XSCREENSAVER_WINDOW=junk", "--root"], 2, "stderr", "ringzoom: XSCREENSAVER_WINDOW=junk: not a window ID"),
         # No display to draw on: one line, status 1.
         (["--root"], 1, "stderr", "ringzoom: cannot open the X display (DISPLAY is not set)"),
-        ([f"DISPLAY={none}", "--window-id", "0x400001"], 1, "stderr", f"ringzoom: cannot open the X display {none}"),
+        ([f"DISPLAY={none}", "--window-id", "0x400001"], 1, "stderr",
+         f"ringzoom: cannot open the X display {none}: nothing answers there (start it, or set DISPLAY to one that "
+         "runs)"),
         # The window's display named, and what to do.
         ([f"DISPLAY={none}"], 1, "stderr", f"ringzoom: cannot open the X display {none}: nothing answers there "
                                            "(start it, or set DISPLAY to one that runs; --terminal shows the demo in a "

@@ -85,18 +85,17 @@ int main(int argc, char** argv) {
 #ifdef RINGZOOM_WITH_X11
     if (line.root || line.window_id) return run_demo_as_saver(SaverTarget{line.root, line.window_id, line.scale});
 #endif
-    WindowOptions options;
-    options.fullscreen = line.fullscreen;
-    options.scale = line.scale;
-    options.present = present;
     skip_unreachable_wayland();
-    std::string error;
-    if (!start_video(error)) {
+    const VideoStart video = start_video();
+    if (!video.started) {
         SDL_Quit();
-        return no_display(error);
+        if (!video.refused) return no_display(video.why);
+        std::fprintf(stderr, "ringzoom: %s\n", video.why.c_str());
+        return 1;
     }
+    std::string error;
     bool refused = false;
-    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(options, error, refused);
+    std::unique_ptr<SdlMonitor> monitor = SdlMonitor::open(line, present, error, refused);
     if (!monitor) {
         SDL_Quit();
         if (!refused) return no_display("no display available (" + error + ")");

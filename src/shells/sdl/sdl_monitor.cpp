@@ -16,6 +16,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "shells/x11/x11_display.hpp"
 #include "shells/x11/x11_rows.hpp"
 #else
 namespace ringzoom {
@@ -26,43 +27,6 @@ class X11Rows {};  // no X11: never made
 namespace ringzoom {
 
 namespace {
-
-constexpr int VIDEO_RETRIES = 6;           // waits of 50 ms, doubling: about 3 s in all
-constexpr int FIRST_RETRY_MS = 50;
-
-// SDL's drivers that open no window anyone sees.
-bool shows_nothing(const char* driver) {
-    if (!driver || !*driver) return true;
-    for (const char* blind : {"offscreen", "dummy", "evdev"})
-        if (std::strcmp(driver, blind) == 0) return true;
-    return false;
-}
-
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// A local X display (":N" or ":N.S") whose server's socket is not there:
-// nobody will answer, however long it is asked.
-bool no_local_x_server(const std::string& display) {
-    if (display.size() < 2 || display[0] != ':') return false;
-    const std::string number = display.substr(1, display.find('.') - 1);
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
-    return access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0;
-}
-
-// What there is to say when no window system answered: the displays named
-// and what to do.
-std::string no_window_system() {
-    const std::string x11 = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
-    if (x11.empty() && wayland.empty()) return "no display available (DISPLAY and WAYLAND_DISPLAY are not set)";
-    std::string which;
-    if (!x11.empty()) which = "the X display " + x11;
-    if (!wayland.empty()) which += (which.empty() ? "" : " nor ") + std::string("the Wayland display ") + wayland;
-    return "cannot open " + which + ": nothing answers there (start it, or set " +
-           (x11.empty() ? "WAYLAND_DISPLAY" : "DISPLAY") + " to one that runs; --terminal shows the demo in a terminal)";
-}
 
 #ifdef RINGZOOM_WITH_X11
 // The X11 display and window behind an SDL window; false under another
@@ -152,148 +116,157 @@ void keep_gl_drivers_loaded() {}
 
 }  // namespace
 
-bool read_present_setting(Present& present) {
-    const std::string value = variable("RINGZOOM_PRESENT");
-    present = value == "gpu" ? Present::gpu : value == "x11" ? Present::x11 : value == "surface" ? Present::surface
-                                                                                                 : Present::chosen;
-    if (value.empty() || present != Present::chosen) return true;
-    std::fprintf(stderr, "ringzoom: RINGZOOM_PRESENT=%s: not gpu, x11 or surface\n", value.c_str());
-    return false;
+namespace {
+
+SdlWindow create_window(int w, int h, std::string& error) {
+    SdlWindow window(SDL_CreateWindow("ringzoom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) error = std::string("cannot open a window: ") + SDL_GetError();
+    else SDL_SetWindowMinimumSize(window.get(), std::min(PICTURE_UNIT_W / 2, w), std::min(PICTURE_UNIT_H / 2, h));
+    return window;
 }
 
-bool start_video(std::string& why, const std::string& only) {
-    if (!only.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, only.c_str());
-    const std::string x11 = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
-    const bool worth_asking_again = !only.empty() || !wayland.empty() || (!x11.empty() && !no_local_x_server(x11));
-    int wait_ms = FIRST_RETRY_MS;
-    for (int attempt = 0;; ++attempt) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            const char* driver = SDL_GetCurrentVideoDriver();
-            if (!shows_nothing(driver)) return true;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
-        if (!worth_asking_again || attempt == VIDEO_RETRIES) break;
-        SDL_Delay(static_cast<Uint32>(wait_ms));
-        wait_ms *= 2;
-    }
-    why = no_window_system();
-    return false;
-}
+// How a window's frames reach the screen: a renderer and its texture, or
+// neither (the picture drawn by the demo itself: the X11 rows, else the
+// window's surface).
+struct Presenter {
+    SdlWindow window;  // the one it presents in (made again where the renderer was let go of)
+    SdlRenderer renderer;
+    SdlTexture picture;
+    std::unique_ptr<X11Rows> rows;
+    bool ok = false;
+};
 
-std::unique_ptr<SdlMonitor> SdlMonitor::open(const WindowOptions& options, std::string& error, bool& refused) {
-    refused = false;
-    SDL_Rect bounds{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) bounds = SDL_Rect{0, 0, 0, 0};
-    const WindowSize size = first_window_size(bounds.w, bounds.h, options.scale);
-    if (!size.note.empty()) std::fprintf(stderr, "ringzoom: %s\n", size.note.c_str());
-    const int w = size.width, h = size.height;
-    const auto create_window = [&]() -> SDL_Window* {
-        SDL_Window* made = SDL_CreateWindow(
-            "ringzoom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!made) error = std::string("cannot open a window: ") + SDL_GetError();
-        else SDL_SetWindowMinimumSize(made, std::min(PICTURE_UNIT_W / 2, w), std::min(PICTURE_UNIT_H / 2, h));
-        return made;
-    };
-    SDL_Window* window = create_window();
-    if (!window) return nullptr;
+// The renderer where it is a GPU's; where it draws with the CPU, or where
+// RINGZOOM_PRESENT says so, the demo's own drawing (far cheaper), as X11
+// rows where the display has MIT-SHM, else the window's surface; where
+// neither can draw, the renderer after all.
+Presenter choose_presenter(SdlWindow window, int w, int h, Present present, std::string& error, bool& refused) {
+    Presenter p;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    const Present present = options.present;
     // Forced to a way of its own, the demo draws the picture itself: no
     // renderer is tried.
     const bool own_drawing = present == Present::surface || present == Present::x11;
-    SDL_Renderer* renderer = own_drawing ? nullptr : SDL_CreateRenderer(window, -1, 0);
-    if (renderer) keep_gl_drivers_loaded();
-    if (renderer && present != Present::gpu && draws_in_software(renderer)) {
-        // The window's surface is far cheaper. A software rasteriser keeps
-        // its worker threads (one a core) for as long as the display
-        // connection lasts: the connection the renderer was tried on goes,
-        // and the window is made again on a new one, of the same driver.
+    if (!own_drawing) p.renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+    if (p.renderer) keep_gl_drivers_loaded();
+    if (p.renderer && present != Present::gpu && draws_in_software(p.renderer.get())) {
+        // A software rasteriser keeps its worker threads (one a core) for as
+        // long as the display connection lasts: the connection the renderer
+        // was tried on goes, and the window is made again on a new one, of
+        // the same driver.
         const std::string driver = SDL_GetCurrentVideoDriver();
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
-        SDL_DestroyWindow(window);
+        p.renderer.reset();
+        window.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        std::string why;
-        if (!start_video(why, driver)) {
+        const VideoStart again = start_video(driver);
+        if (!again.started) {
             // The display was there a moment ago: no other place to show it.
-            error = "cannot open a window again: " + why;
+            error = "cannot open a window again: " + again.why;
             refused = true;
-            return nullptr;
+            return p;
         }
-        window = create_window();
-        if (!window) return nullptr;
+        window = create_window(w, h, error);
+        if (!window) return p;
     }
-    if (!renderer) {
+    if (!p.renderer) {
         // SDL would back the window's surface with a GL texture of its own;
         // the point is to send pixels with XShm, nothing else.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        std::unique_ptr<X11Rows> rows;
 #ifdef RINGZOOM_WITH_X11
         Display* display = nullptr;
         Window x11_window = 0;
-        if (present != Present::surface && x11_window_of(window, display, x11_window))
-            rows = X11Rows::open(display, x11_window);
+        if (present != Present::surface && x11_window_of(window.get(), display, x11_window))
+            p.rows = X11Rows::open(display, x11_window);
 #endif
-        if (rows || SDL_GetWindowSurface(window)) {
-            auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, nullptr, nullptr));
-            monitor->start_fullscreen_ = options.fullscreen;
-            monitor->x11_rows_ = std::move(rows);
-            return monitor;
+        if (p.rows || SDL_GetWindowSurface(window.get())) {
+            p.window = std::move(window);
+            p.ok = true;
+            return p;
         }
         // Neither way of its own can draw here (no MIT-SHM, and pixels SDL's
         // surface does not know, such as 30 bits): the renderer, software or
         // not, if one works.
         const std::string surface_error = SDL_GetError();
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer) {
-            error = unsupported_display(window);
+        p.renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+        if (!p.renderer) {
+            error = unsupported_display(window.get());
             refused = !error.empty();
             if (!refused) error = "cannot draw in the window: " + surface_error;
-            SDL_DestroyWindow(window);
-            return nullptr;
+            return p;
         }
         keep_gl_drivers_loaded();
     }
-    SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                             SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
-    if (!picture) {
+    p.picture.reset(SDL_CreateTexture(p.renderer.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                      SCREEN_WIDTH, SCREEN_HEIGHT));
+    if (!p.picture) {
         error = std::string("cannot create a texture: ") + SDL_GetError();
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-        return nullptr;
+        return p;
     }
-    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
-    auto monitor = std::unique_ptr<SdlMonitor>(new SdlMonitor(window, renderer, picture));
-    monitor->start_fullscreen_ = options.fullscreen;
-    return monitor;
+    SDL_SetTextureScaleMode(p.picture.get(), SDL_ScaleModeNearest);
+    p.window = std::move(window);
+    p.ok = true;
+    return p;
 }
 
-SdlMonitor::SdlMonitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture)
-    : window_(window), renderer_(renderer), picture_(picture) {}
+}  // namespace
+
+std::unique_ptr<SdlMonitor> SdlMonitor::open(const CommandLine& line, Present present, std::string& error,
+                                             bool& refused) {
+    refused = false;
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) bounds = SDL_Rect{0, 0, 0, 0};
+    const WindowSize size = first_window_size(bounds.w, bounds.h, line.scale);
+    if (!size.note.empty()) std::fprintf(stderr, "ringzoom: %s\n", size.note.c_str());
+    SdlWindow window = create_window(size.width, size.height, error);
+    if (!window) return nullptr;
+    Presenter p = choose_presenter(std::move(window), size.width, size.height, present, error, refused);
+    if (!p.ok) return nullptr;
+    return std::unique_ptr<SdlMonitor>(new SdlMonitor(std::move(p.window), std::move(p.renderer),
+                                                      std::move(p.picture), std::move(p.rows), line.fullscreen));
+}
+
+SdlMonitor::SdlMonitor(SdlWindow window, SdlRenderer renderer, SdlTexture picture, std::unique_ptr<X11Rows> rows,
+                       bool fullscreen)
+    : window_(std::move(window)), renderer_(std::move(renderer)), picture_(std::move(picture)),
+      start_fullscreen_(fullscreen), x11_rows_(std::move(rows)) {
+#ifdef RINGZOOM_WITH_X11
+    Display* display = nullptr;
+    Window x11_window = 0;
+    if (x11_window_of(window_.get(), display, x11_window)) watch_own_window(display, x11_window);
+#endif
+}
 
 SdlMonitor::~SdlMonitor() {
-    x11_rows_.reset();  // before the window it draws in
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    if (picture_) SDL_DestroyTexture(picture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
+#ifdef RINGZOOM_WITH_X11
+    // A window another client destroyed: the refusals of the requests that
+    // let go of it come now, to the handler that expects them, not after
+    // SDL has put Xlib's own back (which would end the process on them).
+    Display* display = nullptr;
+    Window x11_window = 0;
+    const bool x11 = own_window_gone() && x11_window_of(window_.get(), display, x11_window);
+    x11_rows_.reset();
+    prescaled_.reset();
+    picture_.reset();
+    renderer_.reset();
+    window_.reset();
+    if (x11) XSync(display, False);
+#endif
 }
 
 void SdlMonitor::mode_changed(const VirtualVga& vga) {
     showing_picture_ = false;  // a mode set blanks the screen
     if (vga.mode() == VirtualVga::MODE_13H) {
-        SDL_ShowWindow(window_);
-        SDL_RaiseWindow(window_);
+        SDL_ShowWindow(window_.get());
+        SDL_RaiseWindow(window_.get());
         // Fullscreen once shown: a hidden window's fullscreen is not
         // carried over by every window system (X11 without a manager).
-        if (start_fullscreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (start_fullscreen_) SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
         start_fullscreen_ = false;
         follow_fullscreen();
         surface_fresh_ = false;
         redraw();
     } else {
-        SDL_HideWindow(window_);  // back to the text screen
+        SDL_HideWindow(window_.get());  // back to the text screen
     }
 }
 
@@ -308,14 +281,14 @@ void SdlMonitor::scan_out(const VirtualVga& vga) {
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) return;
     const Frame& memory = vga.window();
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
         const std::uint8_t* indices = &memory[y * SCREEN_WIDTH];
         for (int x = 0; x < SCREEN_WIDTH; ++x) row[x] = colours[indices[x]];
     }
-    SDL_UnlockTexture(picture_);
+    SDL_UnlockTexture(picture_.get());
     showing_picture_ = true;
     redraw();
 }
@@ -325,7 +298,7 @@ void SdlMonitor::redraw() {
         --fullscreen_checks_;
         make_fullscreen_real();
     }
-    if (renderer_) {
+    if (renderer_.get()) {
         redraw_gpu();
     } else if (!redraw_x11()) {
         redraw_surface();
@@ -333,7 +306,7 @@ void SdlMonitor::redraw() {
 }
 
 const char* SdlMonitor::present_path() const {
-    if (renderer_) return "gpu";
+    if (renderer_.get()) return "gpu";
     return x11_rows_ ? "x11" : "surface";
 }
 
@@ -341,7 +314,7 @@ bool SdlMonitor::redraw_x11() {
 #ifdef RINGZOOM_WITH_X11
     if (!x11_rows_) return false;
     int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
     if (w <= 0 || h <= 0) return true;
     if (w != surface_w_ || h != surface_h_) {
         surface_w_ = w;
@@ -366,7 +339,7 @@ bool SdlMonitor::redraw_x11() {
 }
 
 void SdlMonitor::follow_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
     fullscreen_checks_ = full ? 30 : 0;  // frames in which to see that it took
 }
@@ -378,9 +351,9 @@ void SdlMonitor::make_fullscreen_real() {
 #ifdef RINGZOOM_WITH_X11
     Display* display = nullptr;
     Window window = 0;
-    if (!x11_window_of(window_, display, window)) return;
+    if (!x11_window_of(window_.get(), display, window)) return;
     SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &bounds) != 0) return;
     XWindowAttributes now{};
     if (!XGetWindowAttributes(display, window, &now)) return;
     int x = 0, y = 0;
@@ -405,7 +378,7 @@ void SdlMonitor::leave_forced_fullscreen() {
     forced_fullscreen_ = false;
     Display* display = nullptr;
     Window window = 0;
-    if (!x11_window_of(window_, display, window)) return;
+    if (!x11_window_of(window_.get(), display, window)) return;
     XMoveResizeWindow(display, window, windowed_.x, windowed_.y, static_cast<unsigned>(windowed_.w),
                       static_cast<unsigned>(windowed_.h));
     XFlush(display);
@@ -415,14 +388,14 @@ void SdlMonitor::leave_forced_fullscreen() {
 void SdlMonitor::redraw_surface() {
     // The drawable's size now, whether or not an event has told of it.
     int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(window_, &w, &h);
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_GetWindowSizeInPixels(window_.get(), &w, &h);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (!surface || w <= 0 || h <= 0) return;
     if (surface->w != w || surface->h != h) {
         // An old surface: a size change that SDL has not taken in yet. Its
         // events make it drop the surface; then a new one is had.
         SDL_PumpEvents();
-        surface = SDL_GetWindowSurface(window_);
+        surface = SDL_GetWindowSurface(window_.get());
         if (!surface) return;
     }
     if (surface->w != surface_w_ || surface->h != surface_h_) {
@@ -459,48 +432,47 @@ void SdlMonitor::redraw_surface() {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (surface_fresh_ && showing_picture_) {
         const SDL_Rect rect{r.x, r.y, r.w, r.h};
-        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);  // only the picture changes
+        SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1);  // only the picture changes
     } else {
-        SDL_UpdateWindowSurface(window_);
+        SDL_UpdateWindowSurface(window_.get());
         surface_fresh_ = showing_picture_;
     }
 }
 
 void SdlMonitor::redraw_gpu() {
     int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    SDL_GetRendererOutputSize(renderer_.get(), &out_w, &out_h);
     if (out_w != gpu_output_w_ || out_h != gpu_output_h_) {
         // A new drawable size, reported or not: draw over all of it.
         gpu_output_w_ = out_w;
         gpu_output_h_ = out_h;
-        SDL_RenderSetViewport(renderer_, nullptr);
+        SDL_RenderSetViewport(renderer_.get(), nullptr);
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
     if (showing_picture_ && out_w > 0 && out_h > 0) {
         const PictureRect box = picture_rect(out_w, out_h);  // the same box as the surface path's
         const SDL_Rect dst{box.x, box.y, box.w, box.h};
         // Whole-number prescale to at least the shown size, nearest-neighbour.
         const int want_w = SCREEN_WIDTH * prescale_factor(SCREEN_WIDTH, dst.w);
         const int want_h = SCREEN_HEIGHT * prescale_factor(SCREEN_HEIGHT, dst.h);
-        if (SDL_RenderTargetSupported(renderer_) && (want_w != prescaled_w_ || want_h != prescaled_h_ || !prescaled_)) {
-            if (prescaled_) SDL_DestroyTexture(prescaled_);
-            prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                           want_w, want_h);
-            if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+        if (SDL_RenderTargetSupported(renderer_.get()) && (want_w != prescaled_w_ || want_h != prescaled_h_ || !prescaled_)) {
+            prescaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                               want_w, want_h));
+            if (prescaled_.get()) SDL_SetTextureScaleMode(prescaled_.get(), SDL_ScaleModeLinear);
             prescaled_w_ = want_w;
             prescaled_h_ = want_h;
         }
-        if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
+        if (prescaled_ && SDL_SetRenderTarget(renderer_.get(), prescaled_.get()) == 0) {
+            SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_.get(), nullptr);
+            SDL_RenderCopy(renderer_.get(), prescaled_.get(), nullptr, &dst);
         } else {
-            SDL_RenderCopy(renderer_, picture_, nullptr, &dst);  // nearest only
+            SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, &dst);  // nearest only
         }
     }
-    SDL_RenderPresent(renderer_);
+    SDL_RenderPresent(renderer_.get());
 }
 
 void SdlMonitor::handle(const SDL_Event& event) {
@@ -513,8 +485,8 @@ void SdlMonitor::handle(const SDL_Event& event) {
         const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
         if (enter && (key.mod & KMOD_ALT)) {
             if (!event.key.repeat) {
-                const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                const bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 if (full) leave_forced_fullscreen();
                 follow_fullscreen();
                 surface_fresh_ = false;
@@ -543,6 +515,10 @@ void SdlMonitor::handle(const SDL_Event& event) {
 bool SdlMonitor::key_waiting() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+#ifdef RINGZOOM_WITH_X11
+    // Another client destroyed the window: the end, as when it is closed.
+    if (own_window_gone()) key_pressed_ = true;
+#endif
     return key_pressed_;
 }
 

@@ -33,40 +33,33 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_line.hpp"
 #include "host/picture_scaler.hpp"
+#include "shells/sdl/sdl_video.hpp"
 #include "vga/virtual_vga.hpp"
 
 namespace ringzoom {
 
 class X11Rows;
 
-// How frames reach the screen: chosen (the renderer where it is a GPU's),
-// or forced by RINGZOOM_PRESENT=gpu, x11 or surface.
-enum class Present { chosen, gpu, x11, surface };
-
-// RINGZOOM_PRESENT read, once: false, with one line said, for a value it
-// does not know (not taken for the default).
-bool read_present_setting(Present& present);
-
-struct WindowOptions {
-    bool fullscreen = false;
-    int scale = 0;  // a window of scale x 320x240; 0: the largest that fits 80 % of the desktop
-    Present present = Present::chosen;
+// SDL's objects, each let go of by its own call.
+struct SdlRelease {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
-
-// Starts SDL's video on a window system that shows pictures; false, with
-// `why` said in a line, when there is none. Under load an X server can
-// refuse a new client for a moment (its queue of connections full), and SDL
-// then quietly takes a driver that shows nothing: a display that is there
-// is asked again for a few seconds before it counts as gone. `only` keeps
-// SDL to one driver (a restart, to the one it had).
-bool start_video(std::string& why, const std::string& only = "");
+using SdlWindow = std::unique_ptr<SDL_Window, SdlRelease>;
+using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlRelease>;
+using SdlTexture = std::unique_ptr<SDL_Texture, SdlRelease>;
 
 class SdlMonitor final : public Monitor {
 public:
-    // Opens a hidden window; null with `error` set when that fails, and
-    // `refused` when the display is there but of a kind it cannot draw on.
-    static std::unique_ptr<SdlMonitor> open(const WindowOptions& options, std::string& error, bool& refused);
+    // Opens a hidden window for the command line's --fullscreen and
+    // --scale, presenting as `present` says; null with `error` set when that
+    // fails, and `refused` when the display is there but of a kind it
+    // cannot draw on.
+    static std::unique_ptr<SdlMonitor> open(const CommandLine& line, Present present, std::string& error,
+                                            bool& refused);
     ~SdlMonitor() override;
 
     void mode_changed(const VirtualVga& vga) override;
@@ -79,7 +72,8 @@ public:
     const char* present_path() const;
 
 private:
-    SdlMonitor(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture);
+    SdlMonitor(SdlWindow window, SdlRenderer renderer, SdlTexture picture, std::unique_ptr<X11Rows> rows,
+               bool fullscreen);
     void handle(const SDL_Event& event);
     void redraw();
     void redraw_gpu();
@@ -89,10 +83,12 @@ private:
     void make_fullscreen_real();
     void leave_forced_fullscreen();
 
-    SDL_Window* window_;
-    SDL_Renderer* renderer_;         // null: the surface path
-    SDL_Texture* picture_;           // 320x200, nearest
-    SDL_Texture* prescaled_ = nullptr;  // integer multiple, smooth on the way out
+    // Let go of in the reverse order: the rows before the window they draw
+    // in, the textures before their renderer.
+    SdlWindow window_;
+    SdlRenderer renderer_;  // null: the surface path
+    SdlTexture picture_;    // 320x200, nearest
+    SdlTexture prescaled_;  // integer multiple, smooth on the way out
     int prescaled_w_ = 0, prescaled_h_ = 0;
     bool showing_picture_ = false;
     bool key_pressed_ = false;

@@ -15,6 +15,7 @@
 #include "host/demo_host.hpp"
 #include "host/picture_box.hpp"
 #include "shells/posix/posix_clock.hpp"
+#include "shells/x11/x11_display.hpp"
 #include "shells/x11/x11_rows.hpp"
 
 namespace ringzoom {
@@ -156,11 +157,15 @@ int run_demo_as_saver(const SaverTarget& target) {
         std::fprintf(stderr, "ringzoom: XSCREENSAVER_WINDOW=%s: not a window ID\n", named);
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
+    const std::string name = XDisplayName(nullptr);
+    if (name.empty()) {
+        std::fprintf(stderr, "ringzoom: cannot open the X display (DISPLAY is not set)\n");
+        return 1;
+    }
+    std::string why;
+    Display* display = open_x_display(name, why);
     if (!display) {
-        const std::string name = XDisplayName(nullptr);
-        std::fprintf(stderr, "ringzoom: cannot open the X display %s\n",
-                     name.empty() ? "(DISPLAY is not set)" : name.c_str());
+        std::fprintf(stderr, "ringzoom: cannot open the X display %s: %s\n", name.c_str(), why.c_str());
         return 1;
     }
     if (target.root && !named) window = DefaultRootWindow(display);
@@ -176,7 +181,6 @@ int run_demo_as_saver(const SaverTarget& target) {
         std::fprintf(stderr, "ringzoom: %s: no such window\n", which.c_str());
         return 1;
     }
-    std::string why;
     std::unique_ptr<X11Rows> rows = X11Rows::open(display, window, &why);
     if (!rows) {
         XCloseDisplay(display);
