@@ -35,6 +35,7 @@
 
 #include "cli/command_line.hpp"
 #include "host/picture_scaler.hpp"
+#include "shells/sdl/sdl_presenter.hpp"
 #include "shells/sdl/sdl_video.hpp"
 #include "vga/virtual_vga.hpp"
 
@@ -42,15 +43,6 @@ namespace ringzoom {
 
 class X11Rows;
 
-// SDL's objects, each let go of by its own call.
-struct SdlRelease {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-using SdlWindow = std::unique_ptr<SDL_Window, SdlRelease>;
-using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlRelease>;
-using SdlTexture = std::unique_ptr<SDL_Texture, SdlRelease>;
 
 class SdlMonitor final : public Monitor {
 public:
