@@ -7,10 +7,9 @@
 #include <string>
 
 #include "cli/options.hpp"
+#include "host/picture_box.hpp"
 
 namespace ringzoom {
-
-constexpr int MAX_SCALE = 16;
 
 bool parse_window_id(const char* text, unsigned long& id) {
     if (!text || !*text) return false;
@@ -33,8 +32,8 @@ int parse_command_line(int argc, char** argv, CommandLine& line, const char* ver
                       "and prints the credits; Alt+Enter toggles fullscreen.",
                       version);
     table.flag("--fullscreen", "start in fullscreen", [&] { line.fullscreen = true; });
-    table.value("--scale", "N", "a window of N x 320x240 pixels (N from 1 to 16)",
-                [&](const Value& v) { line.scale = static_cast<int>(v.whole(1, MAX_SCALE)); });
+    table.value("--scale", "N", "a window of N x 320x240 pixels (N from 1 to " + std::to_string(MAX_PICTURE_SCALE) + ")",
+                [&](const Value& v) { line.scale = static_cast<int>(v.whole(1, MAX_PICTURE_SCALE)); });
     if (!features.terminal) table.refused("--terminal", "there is no terminal shell here; the demo shows in a window");
     if (features.terminal) {
         table.joined("--terminal", "HOW",
@@ -55,7 +54,7 @@ int parse_command_line(int argc, char** argv, CommandLine& line, const char* ver
                     });
     }
     try {
-        if (!table.parse(argc, argv)) return 0;
+        if (!table.parse(argc, argv)) return table.answer_status();
         line.terminal = table.given("--terminal");
         // The saver's window has its own size and no keyboard of ours. A
         // window named is the one drawn in, --root or not: xscreensaver's

@@ -1,9 +1,13 @@
 #include "cli/options.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "host/standard_output.hpp"
 
 namespace ringzoom {
 
@@ -69,12 +73,14 @@ double Value::real(double least, double most, const std::string& range) const {
 }
 
 std::string Value::one_of(std::initializer_list<const char*> names) const {
+    return one_of(std::vector<std::string>(names.begin(), names.end()));
+}
+
+std::string Value::one_of(const std::vector<std::string>& names) const {
     std::string listed;
-    std::size_t i = 0;
-    for (const char* name : names) {
-        if (text_ == name) return text_;
-        listed += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(name);
-        ++i;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (text_ == names[i]) return text_;
+        listed += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
     }
     refuse("not " + listed);
 }
@@ -130,17 +136,28 @@ const OptionTable::Option* OptionTable::find(const std::string& name) const {
     return nullptr;
 }
 
+void OptionTable::answer(const std::string& text) {
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), stdout) >= 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = standard_output_closed() ? EBADF : errno ? errno : EIO;
+    if (written && flushed && !std::ferror(stdout) && !standard_output_closed()) {
+        answer_status_ = 0;
+        return;
+    }
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program_.c_str(), std::strerror(error));
+    answer_status_ = 1;
+}
+
 bool OptionTable::parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(help().c_str(), stdout);
-            std::fflush(stdout);
+            answer(help());
             return false;
         }
         if (arg == "--version") {
-            std::printf("%s %s\n", program_.c_str(), version_.c_str());
-            std::fflush(stdout);
+            answer(program_ + " " + version_ + "\n");
             return false;
         }
         if (arg.size() < 2 || arg[0] != '-' ) throw UsageError("unexpected argument " + arg + " (see --help)");

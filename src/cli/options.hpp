@@ -48,6 +48,7 @@ public:
     double real(double least, double most, const std::string& range) const;
     // One of the names given.
     std::string one_of(std::initializer_list<const char*> names) const;
+    std::string one_of(const std::vector<std::string>& names) const;
     // Throws the value's own mistake: "--name V: `what`".
     [[noreturn]] void refuse(const std::string& what) const;
 
@@ -78,17 +79,23 @@ public:
     // Reads the arguments, in order; false when --help or --version was
     // asked for and printed (the program ends with status 0).
     bool parse(int argc, char** argv);
+    // After parse() answered --help or --version: the status to exit with,
+    // 0, or 1 where the answer could not be written (said on standard error).
+    int answer_status() const { return answer_status_; }
     bool given(const std::string& long_name) const { return given_.count(long_name) > 0; }
     // The help, wrapped at 80 columns.
     std::string help() const;
 
 private:
+    void answer(const std::string& text);  // --help's or --version's, on standard output
+
     struct Option {
         std::string short_name, long_name, value_name, help;
         bool takes_value = false, only_joined = false, hidden = false;
         std::function<void()> take_flag;
         std::function<void(const Value&)> take_value;
     };
+    int answer_status_ = 0;
     Option& add(const std::string& names, const std::string& help);
     const Option* find(const std::string& name) const;
 

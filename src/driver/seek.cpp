@@ -15,18 +15,6 @@ namespace {
 
 constexpr long long FIRST_WINDOW = 32;  // frames the two bounds are first run over
 
-// The phase after `frames` steps from 0, and the first step that changed
-// nothing (counted from 1; 0 if every step of them changed it).
-//
-// Within one binade of float [2^e, 2^(e+1)), every step adds the same
-// amount: the sum is rounded to a multiple of the binade's unit u, and
-// phase + PHASE_STEP rounds to phase + round(PHASE_STEP / u) * u, the
-// rounding the same whatever the multiple of u the phase is (no ties at
-// these binades; the loop over every step in tests/core/driver_test.cpp checks
-// it). So the steps that stay inside a binade are taken at once, and only
-// the few at its ends one by one: some hundred steps of work for the 25
-// million to where the phase stops (at 2^21, where a step is under half a
-// unit).
 // The power of two above a positive float's binade, from its exponent
 // bits (the DOS program has no maths library to ask).
 double binade_top(float value) {
@@ -43,6 +31,18 @@ struct PhaseRun {
     long long stopped_at = 0;
 };
 
+// The phase after `frames` steps from 0, and the first step that changed
+// nothing (counted from 1; 0 if every step of them changed it).
+//
+// Within one binade of float [2^e, 2^(e+1)), every step adds the same
+// amount: the sum is rounded to a multiple of the binade's unit u, and
+// phase + PHASE_STEP rounds to phase + round(PHASE_STEP / u) * u, the
+// rounding the same whatever the multiple of u the phase is (no ties at
+// these binades; the loop over every step in tests/core/driver_test.cpp checks
+// it). So the steps that stay inside a binade are taken at once, and only
+// the few at its ends one by one: some hundred steps of work for the 25
+// million to where the phase stops (at 2^21, where a step is under half a
+// unit).
 PhaseRun run_phase(long long frames) {
     PhaseRun run;
     for (long long done = 0; done < frames;) {
@@ -67,9 +67,6 @@ PhaseRun run_phase(long long frames) {
     return run;
 }
 
-// The phase after `frames` frames.
-float phase_after(long long frames) { return run_phase(frames).phase; }
-
 struct Blocks {
     Frame buffer, sprite;
 };
@@ -80,16 +77,12 @@ void run_frames(LoopState& state, long long count, Blocks& work) {
     for (long long i = 0; i < count; ++i) compose_frame(blocks, state.phase);
 }
 
-// The first frame whose phase step changes nothing, when it comes within
-// `limit` frames; else 0.
-long long phase_stops_within(long long limit) { return run_phase(limit).stopped_at; }
-
 }  // namespace
 
-float phase_after_frames(long long frames) { return phase_after(frames); }
+float phase_after_frames(long long frames) { return run_phase(frames).phase; }
 
 long long frame_where_phase_stops() {
-    static const long long frame = phase_stops_within(LLONG_MAX);
+    static const long long frame = run_phase(LLONG_MAX).stopped_at;
     return frame;
 }
 
@@ -105,7 +98,7 @@ void bounded_state_after(long long frames, LoopState& state, Blocks& work) {
             return;
         }
         auto low = std::make_unique<LoopState>();
-        low->phase = phase_after(frames - n);
+        low->phase = run_phase(frames - n).phase;
         auto high = std::make_unique<LoopState>(*low);
         high->blur.fill(255);
         for (long long i = 0; i < n; ++i) {
@@ -124,7 +117,7 @@ void bounded_state_after(long long frames, LoopState& state, Blocks& work) {
 
 void loop_state_after(long long frames, LoopState& state) {
     auto work = std::make_unique<Blocks>();
-    const long long stop = phase_stops_within(frames);
+    const long long stop = run_phase(frames).stopped_at;  // the first frame whose step changes nothing, or 0
     if (stop == 0) {
         bounded_state_after(frames, state, *work);
         return;

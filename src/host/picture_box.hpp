@@ -15,6 +15,7 @@
 namespace ringzoom {
 
 constexpr int PICTURE_UNIT_W = 320, PICTURE_UNIT_H = 240;  // one unit of the 4:3 picture
+constexpr int MAX_PICTURE_SCALE = 16;  // --scale N takes N up to this many units
 
 struct PictureRect {
     int x, y, w, h;

@@ -8,10 +8,11 @@ namespace {
 
 constexpr int UNKNOWN_DESKTOP_W = 1280, UNKNOWN_DESKTOP_H = 960;
 
-// The largest exact 4:3 box in w x h (a width of 4k), at least 4x3.
+// The largest exact 4:3 box in w x h, at least 4x3: k units of 4x3, k the
+// side of the square box in (w / 4) x (h / 3) such units.
 WindowSize four_by_three_in(int w, int h) {
-    const int width = std::max(4, std::min(w, h * 4 / 3) / 4 * 4);
-    return WindowSize{width, width * 3 / 4, ""};
+    const int k = std::max(1, aspect_box(w / 4, h / 3, 1, 1).w);
+    return WindowSize{4 * k, 3 * k, ""};
 }
 
 WindowSize units(int n) { return WindowSize{PICTURE_UNIT_W * n, PICTURE_UNIT_H * n, ""}; }

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from demo_facts import fail, palette_colours  # noqa: E402
+from demo_facts import CREDITS, fail, palette_colours  # noqa: E402
 from screens import (check_exit, check_letterboxed_fill, check_pointer, find_window, pixel, press,  # noqa: E402
                      root_shot, screenshot, x)
 from waiting import changes, eventually, settled  # noqa: E402
@@ -391,6 +391,35 @@ def main():
             find_window(env)
             proc.send_signal(signal.SIGTERM)
             check_exit(proc, out, err, "SIGTERM")
+
+        # Started with standard output or standard error closed (`>&-`): no
+        # connection or file takes their place, a key and Ctrl-C still end
+        # it, and the credits lost to a closed output are a failure, said.
+        for closed, how, status, said in ((1, "space", 1, b"ringzoom: cannot write to standard output: Bad file "
+                                                          b"descriptor\n"),
+                                          (1, signal.SIGINT, 1, None), (2, signal.SIGINT, 0, b""),
+                                          (2, "space", 0, b"")):
+            with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+                proc = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=None if closed == 1 else out, stderr=None if closed == 2 else err,
+                                        preexec_fn=lambda fd=closed: os.close(fd))
+                window = find_window(env)
+                if how == "space":
+                    press(window, "space", env)
+                else:
+                    proc.send_signal(how)
+                try:
+                    got = proc.wait(timeout=30)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    fail(f"descriptor {closed} closed, {how}: still running 30 s later")
+                out.seek(0)
+                err.seek(0)
+                stdout, stderr = out.read(), err.read()
+                if got != status or (closed != 1 and stdout.decode() != CREDITS) or \
+                        (said is not None and closed != 2 and stderr != said):
+                    fail(f"descriptor {closed} closed, {how}: status {got}, standard output {stdout!r}, "
+                         f"standard error {stderr!r}")
 
         # Credits that cannot be written are a failure, not a success.
         with open("/dev/full", "wb") as full, tempfile.TemporaryFile() as err:

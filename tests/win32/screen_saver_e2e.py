@@ -22,7 +22,6 @@
   picture, which is the same code.
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -36,7 +35,7 @@ from demo_facts import fail  # noqa: E402
 from screens import (check_exit, check_letterboxed_fill, check_pointer, find_window, letterboxed_fill_fault,  # noqa: E402
                      press, root_shot, screenshot, x)
 from waiting import eventually  # noqa: E402
-from wine import EXIT_SECONDS, make_prefix, one_server, shows_exact_frame, start, wine_env  # noqa: E402
+from wine import EXIT_SECONDS, one_server, own_prefix, shows_exact_frame, start  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 USAGE = " (/s to show it, /p HWND for a preview, /c for its settings)"
@@ -199,10 +198,7 @@ def check_preview(exe_dir, env):
 def main():
     exe_dir, capture_tool = sys.argv[1:3]
     scr = os.path.join(exe_dir, "ringzoom.scr")
-    work = tempfile.mkdtemp(prefix="ringzoom-saver-")
-    env = wine_env(work)
-    try:
-        make_prefix(env)
+    with own_prefix("ringzoom-saver-") as (work, env):
         with one_server(env):
             check_mistakes(scr, env)
         with Xvfb(size="640x480x24") as xvfb:
@@ -215,9 +211,6 @@ def main():
                 check_show(scr, display_env)
                 check_boxes(exe_dir, scr, display_env)
                 check_preview(exe_dir, display_env)
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
-        shutil.rmtree(work, ignore_errors=True)
     print("screen saver end to end: ok")
 
 

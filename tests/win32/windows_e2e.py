@@ -30,7 +30,6 @@ withdrawn, so the end can take a few seconds here.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -46,8 +45,7 @@ from screens import (check_exit, check_letterboxed_fill, check_pointer, find_win
                      root_shot, screenshot)
 from waiting import changes, settled  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
-from wine import (CREDITS_CRLF, EXIT_SECONDS, make_prefix, one_server, shows_exact_frame, start,  # noqa: E402
-                  wine_env)
+from wine import CREDITS_CRLF, EXIT_SECONDS, one_server, own_prefix, shows_exact_frame, start  # noqa: E402
 
 
 def check_frame_hashes(exe_dir, native_tool, env):
@@ -287,10 +285,7 @@ def main():
     for program in ("ringzoom.exe", "ringzoom.scr"):
         check_resources(os.path.join(exe_dir, program), version)
     check_program_kinds(exe_dir)
-    work = tempfile.mkdtemp(prefix="ringzoom-wine-")
-    env = wine_env(work)
-    try:
-        make_prefix(env)
+    with own_prefix("ringzoom-wine-") as (work, env):
         with one_server(env):
             check_frame_hashes(exe_dir, native_tool, env)
             check_options(exe, env, version)
@@ -302,9 +297,6 @@ def main():
                 check_scale_one(exe, display_env, capture_tool, work)
                 check_started_from_explorer(exe_dir, display_env)
                 check_started_from_a_prompt(exe_dir, display_env)
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
-        shutil.rmtree(work, ignore_errors=True)
     print("windows end to end: ok")
 
 

@@ -3,7 +3,9 @@ their own, one Wine server for a run of programs, starting one, and
 which frame a 4:3 picture shows."""
 import contextlib
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 
 from demo_facts import CREDITS, fail, palette_rgb
@@ -29,6 +31,21 @@ def make_prefix(env):
     subprocess.run(["wineserver", "-w"], env=env, timeout=300)
     if r.returncode != 0:
         fail(f"wineboot failed ({r.returncode}): {r.stderr.decode(errors='replace')[-500:]}")
+
+
+@contextlib.contextmanager
+def own_prefix(name):
+    """`with own_prefix(name) as (work, env):` a temporary folder `work` with
+    a Wine prefix made in it, and the environment that uses it; at the end
+    the prefix's server is ended and the folder removed."""
+    work = tempfile.mkdtemp(prefix=name)
+    env = wine_env(work)
+    try:
+        make_prefix(env)
+        yield work, env
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 @contextlib.contextmanager

@@ -11,6 +11,7 @@
 #include "shells/capture/encoders.hpp"
 #include "shells/capture/output_file.hpp"
 #include "host/dac_colours.hpp"
+#include "host/picture_box.hpp"
 
 namespace ringzoom {
 
@@ -85,9 +86,8 @@ private:
         if (!gif_) fail(error);
         GifColorType colours[PALETTE_ENTRIES];
         for (std::size_t i = 0; i < PALETTE_ENTRIES; ++i) {
-            colours[i].Red = expand_dac_level(dac[3 * i]);
-            colours[i].Green = expand_dac_level(dac[3 * i + 1]);
-            colours[i].Blue = expand_dac_level(dac[3 * i + 2]);
+            const DacColour c = dac_colour(dac, i);
+            colours[i] = {c.red, c.green, c.blue};
         }
         ColorMapObject* map = GifMakeMapObject(PALETTE_ENTRIES, colours);
         EGifSetGifVersion(gif_, true);
@@ -102,8 +102,8 @@ private:
         check(EGifPutExtensionTrailer(gif_));
     }
 
-    int width() const { return (square_ ? 320 : SCREEN_WIDTH) * scale_; }
-    int height() const { return (square_ ? 240 : SCREEN_HEIGHT) * scale_; }
+    int width() const { return (square_ ? PICTURE_UNIT_W : SCREEN_WIDTH) * scale_; }
+    int height() const { return (square_ ? PICTURE_UNIT_H : SCREEN_HEIGHT) * scale_; }
 
     // The 4:3 picture in palette indices: a colour of the palette is its own
     // index, a blended seam colour the nearest palette colour's (remembered).

@@ -22,6 +22,7 @@
 #include "shells/capture/output_file.hpp"
 #include "shells/capture/partial_files.hpp"
 #include "shells/capture/progress.hpp"
+#include "shells/posix/standard_descriptors.hpp"
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
+#include <set>
 
 #include "host/picture_box.hpp"
 #include "shells/capture/frames_ahead.hpp"
@@ -14,7 +15,6 @@ namespace ringzoom {
 
 namespace {
 
-constexpr int MAX_SCALE = 16;
 constexpr int MAX_JOBS = 256;
 const double MAX_GIF_FPS = retrace_timing::REFRESH_HZ / 2;  // every 2nd frame
 // A GIF delay is a 16-bit count of 1/100 s: at this rate an image lasts about
@@ -23,8 +23,6 @@ constexpr double MIN_GIF_FPS = 0.0016;
 // Video: 4:2:0 needs even sides; H.264's largest level takes 8K UHD.
 constexpr long long MIN_VIDEO_SIDE = 16;
 constexpr long long MAX_VIDEO_WIDTH = 7680, MAX_VIDEO_HEIGHT = 4320;
-constexpr int DEFAULT_VIDEO_SCALE = 4;  // 1280x960
-constexpr int DEFAULT_H264_CRF = 20, DEFAULT_VP9_CRF = 32;
 
 std::string extension_of(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -35,23 +33,112 @@ std::string extension_of(const std::string& path) {
     return ext;
 }
 
-struct NamedFormat {
-    CaptureFormat format;
-    VideoFormat video = VideoFormat::mp4;
+bool is_video(const FormatSpec& f) { return f.format == CaptureFormat::video; }
+
+// Each value as given; read once they are all in, as some depend on others.
+struct Given {
+    std::optional<Value> output, frames, seconds, start, stage, format, scale, fps, jobs, compression, aspect, size,
+        crf;
 };
 
-std::optional<NamedFormat> format_named(const std::string& name) {
-    if (name == "raw") return NamedFormat{CaptureFormat::raw};
-    if (name == "png") return NamedFormat{CaptureFormat::png};
-    if (name == "gif") return NamedFormat{CaptureFormat::gif};
-    if (name == "y4m") return NamedFormat{CaptureFormat::y4m};
-    if (name == "mp4") return NamedFormat{CaptureFormat::video, VideoFormat::mp4};
-    if (name == "webm") return NamedFormat{CaptureFormat::video, VideoFormat::webm};
-    if (name == "mkv") return NamedFormat{CaptureFormat::video, VideoFormat::mkv};
-    return std::nullopt;
+// The help's words that the format table holds.
+std::string format_help() {
+    std::string help;
+    for (const FormatSpec& f : capture_formats()) help += (help.empty() ? "" : " | ") + std::string(f.help);
+    return help + "; default from the extension of PATH";
 }
 
-const char* const FORMAT_NAMES = "raw, png, gif, y4m, mp4, webm or mkv";
+std::string crf_help() {
+    std::string help = "video: constant quality, lower is better and bigger: ";
+    std::set<std::string> said;
+    for (const FormatSpec& f : capture_formats()) {
+        if (!is_video(f) || !said.insert(f.codec).second) continue;
+        help += (said.size() > 1 ? ", " : "") + std::string(f.codec) + " 0 to " + std::to_string(f.max_crf) +
+                " (default " + std::to_string(f.default_crf) + ")";
+    }
+    return help;
+}
+
+std::string scale_help() {
+    const FormatSpec& video = *format_named("mp4");
+    return "integer nearest-neighbour upscale for " +
+           format_list([](const FormatSpec& f) { return (f.takes & TAKES_SCALE) && !is_video(f); }, "and") +
+           " (default 1); video: 320x240 times N (default " + std::to_string(video.default_scale) + ": " +
+           std::to_string(PICTURE_UNIT_W * video.default_scale) + "x" +
+           std::to_string(PICTURE_UNIT_H * video.default_scale) + ")";
+}
+
+void declare(OptionTable& table, Given& g) {
+    const auto keep = [](std::optional<Value>& into) { return [&into](const Value& v) { into = v; }; };
+    table.value("-o, --output", "PATH",
+                "output file; \"-\" writes to standard output (" +
+                    format_list([](const FormatSpec& f) { return f.to_stdout; }, "and", true) +
+                    ", with --format); in a PNG name %04d is the frame number, %% a %",
+                keep(g.output));
+    table.value("-n, --frames", "N", "how many frames to write (default 700, ten seconds)", keep(g.frames));
+    table.value("--seconds", "S", "instead of --frames: S seconds of animation at 70.086 Hz", keep(g.seconds));
+    table.value("--start", "K", "first frame to write, counting from 1 (default 1), in about the same time for "
+                                "any K", keep(g.start));
+    table.value("--stage", "NAME", "which frame: shown (the default: what the screen shows), rings (the ring "
+                                   "field's, before the rotozoomer), rotozoom (the rotozoomer's, before the trail "
+                                   "blend)", keep(g.stage));
+    table.value("-f, --format", "NAME", format_help(), keep(g.format));
+    table.value("--scale", "N", scale_help(), keep(g.scale));
+    table.value("--fps", "F", "gif: images per second, 0.0016 to 35.043 (default 35.043, every 2nd frame); video: "
+                              "1 to 70.086 (default: the refresh rate, 125875/1796, every frame)", keep(g.fps));
+    table.value("-j, --jobs", "N", "worker threads for the frames, the PNG images and the video encoder (default: "
+                                   "the cores available); raw, png, gif and y4m output is the same for every "
+                                   "count", keep(g.jobs));
+    table.value("--aspect", "4:3", "png and gif: 4:3 for square pixels at 4:3 (320x240 times --scale, scaled as "
+                                   "the window does); default: the exact 320x200 (video is always 4:3)",
+                keep(g.aspect));
+    table.value("--size", "WxH", "video: WIDTHxHEIGHT, even, the 4:3 picture letterboxed in it (default "
+                                 "1280x960)", keep(g.size));
+    table.value("--crf", "Q", crf_help(), keep(g.crf));
+    table.value("--compression", "L", "png only: zlib level from 1 (fastest) to 9 (smallest); default 6",
+                keep(g.compression));
+}
+
+// --frames or --seconds, and --start.
+void read_frames(const Given& g, CaptureOptions& o) {
+    if (g.frames && g.seconds) throw UsageError("--frames and --seconds: give one or the other");
+    if (g.frames) o.frames = g.frames->whole(1);
+    if (g.seconds) {
+        const double s = g.seconds->real(-1e300, 1e300, "");
+        if (s <= 0) g.seconds->refuse("must be more than 0");
+        if (s > 1e9) g.seconds->refuse("too large");
+        o.frames = std::llround(s * retrace_timing::REFRESH_HZ);
+        if (o.frames < 1) g.seconds->refuse("less than one frame");
+    }
+    if (g.start) o.start = g.start->whole(1);
+    if (o.start > (1LL << 40) || o.frames > (1LL << 40)) throw UsageError("--start plus --frames: too large");
+    if (g.stage) {
+        const std::string name = g.stage->one_of({"shown", "rings", "rotozoom"});
+        o.stage = name == "rings" ? Stage::rings : name == "rotozoom" ? Stage::rotozoom : Stage::shown;
+    }
+}
+
+// --format, or the output's extension.
+const FormatSpec& read_format(const Given& g) {
+    const std::string& path = g.output->text();
+    const FormatSpec* spec = nullptr;
+    if (g.format) {
+        spec = format_named(g.format->one_of(format_names()));
+    } else if (path == "-") {
+        g.output->refuse("give --format " + format_list([](const FormatSpec& f) { return f.to_stdout; }, "or") +
+                         " for standard output");
+    } else {
+        spec = format_named(extension_of(path));
+        if (!spec) g.output->refuse("unknown extension; give --format " + format_list([](const FormatSpec&) {
+                                        return true;
+                                    }, "or"));
+    }
+    if (path == "-" && !spec->to_stdout)
+        g.output->refuse(format_list([](const FormatSpec& f) { return !f.to_stdout; }, "and") +
+                         " cannot go to standard output (" +
+                         format_list([](const FormatSpec& f) { return f.to_stdout && !is_video(f); }, "and") + " can)");
+    return *spec;
+}
 
 // "1280x960": each even, within what the encoders take.
 void video_size(const Value& given, VideoSettings& video) {
@@ -68,6 +155,34 @@ void video_size(const Value& given, VideoSettings& video) {
     video.height = static_cast<int>(h);
 }
 
+// --scale and --size, --compression and --aspect: the picture's size and shape.
+void read_picture(const Given& g, const FormatSpec& spec, CaptureOptions& o) {
+    const bool video = is_video(spec);
+    o.scale = g.scale ? static_cast<int>(g.scale->whole(1, MAX_PICTURE_SCALE)) : spec.default_scale;
+    if (video) {
+        if (g.size && g.scale) throw UsageError("--size and --scale: give one or the other");
+        o.video.width = PICTURE_UNIT_W * o.scale;
+        o.video.height = PICTURE_UNIT_H * o.scale;
+        if (g.size) video_size(*g.size, o.video);
+    } else if (g.size) {
+        g.size->refuse(only_for(TAKES_SIZE));
+    }
+    if (o.scale != 1 && !(spec.takes & TAKES_SCALE))
+        g.scale->refuse("raw frames are always 320x200 (" +
+                        format_list([](const FormatSpec& f) { return (f.takes & TAKES_SCALE) && !is_video(f); }, "and") +
+                        " scale)");
+    o.jobs = g.jobs ? static_cast<int>(g.jobs->whole(1, MAX_JOBS)) : available_cores();
+    if (g.compression) {
+        if (!(spec.takes & TAKES_COMPRESSION)) g.compression->refuse(only_for(TAKES_COMPRESSION));
+        o.compression = static_cast<int>(g.compression->whole(1, 9));
+    }
+    if (g.aspect) {
+        if (g.aspect->text() != "4:3") g.aspect->refuse("only 4:3 (or none: the exact 320x200)");
+        if (!(spec.takes & TAKES_ASPECT)) g.aspect->refuse(only_for(TAKES_ASPECT));
+        o.square = true;
+    }
+}
+
 // A rate as a fraction: whole numbers exactly, others to 1/1000 (29.97 is
 // 2997/100); the refresh rate itself is the default's exact fraction.
 void video_rate(const Value& given, VideoSettings& video) {
@@ -79,6 +194,44 @@ void video_rate(const Value& given, VideoSettings& video) {
     video.fps_den = static_cast<int>(den / common);
 }
 
+// --crf and --fps.
+void read_quality_and_rate(const Given& g, const FormatSpec& spec, CaptureOptions& o) {
+    o.video.crf = spec.default_crf;
+    if (g.crf) {
+        if (!(spec.takes & TAKES_CRF)) g.crf->refuse(only_for(TAKES_CRF));
+        const long long q = g.crf->whole(0);
+        if (q > spec.max_crf)
+            g.crf->refuse("must be from 0 to " + std::to_string(spec.max_crf) + " for " + spec.codec);
+        o.video.crf = static_cast<int>(q);
+    }
+    o.video.threads = o.jobs;
+    o.video.first = o.start;
+    o.gif_fps = MAX_GIF_FPS;
+    if (g.fps && is_video(spec)) {
+        video_rate(*g.fps, o.video);
+    } else if (g.fps) {
+        if (!(spec.takes & TAKES_FPS)) g.fps->refuse(only_for(TAKES_FPS));
+        const double f = g.fps->real(MIN_GIF_FPS, MAX_GIF_FPS + 5e-4,
+                                     "from 0.0016 to 35.043 (a GIF delay is at most 655.35 s, and one under 2/100 s "
+                                     "plays as 1/10 s)");
+        o.gif_fps = std::min(f, MAX_GIF_FPS);
+    }
+}
+
+// PNG names: a number field where there are several frames.
+void read_png_names(const Given& g, CaptureOptions& o) {
+    const std::string& path = g.output->text();
+    try {
+        o.pattern = FramePattern::parse(path);
+    } catch (const std::invalid_argument& e) {
+        g.output->refuse(e.what());
+    }
+    if (o.frames > 1 && !o.pattern)
+        g.output->refuse(std::to_string(o.frames) + " frames need a number field in the name, such as shot%04d.png");
+    // One rule for PNG names, one image or many: %% is a %.
+    if (!o.pattern) o.output = FramePattern::literal(path);
+}
+
 }  // namespace
 
 CaptureOptions parse_capture_options(int argc, char** argv) {
@@ -86,132 +239,21 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
                       "The ringzoom demo without a display, frame-exact, written as raw indices, PNG, GIF, Y4M, or "
                       "MP4, WebM and Matroska video.",
                       RINGZOOM_VERSION);
-    // Each value as given; read once they are all in, as some depend on others.
-    std::optional<Value> output, frames, seconds, start, stage, format, scale, fps, jobs, compression, aspect, size, crf;
-    const auto keep = [](std::optional<Value>& into) { return [&into](const Value& v) { into = v; }; };
-    table.value("-o, --output", "PATH", "output file; \"-\" writes to standard output (raw, y4m and video, with "
-                                        "--format); in a PNG name %04d is the frame number, %% a %", keep(output));
-    table.value("-n, --frames", "N", "how many frames to write (default 700, ten seconds)", keep(frames));
-    table.value("--seconds", "S", "instead of --frames: S seconds of animation at 70.086 Hz", keep(seconds));
-    table.value("--start", "K", "first frame to write, counting from 1 (default 1), in about the same time for "
-                                "any K", keep(start));
-    table.value("--stage", "NAME", "which frame: shown (the default: what the screen shows), rings (the ring "
-                                   "field's, before the rotozoomer), rotozoom (the rotozoomer's, before the trail "
-                                   "blend)", keep(stage));
-    table.value("-f, --format", "NAME", "raw | png | gif | y4m | mp4 (H.264) | webm (VP9) | mkv (H.264); default "
-                                        "from the extension of PATH", keep(format));
-    table.value("--scale", "N", "integer nearest-neighbour upscale for png, gif and y4m (default 1); video: "
-                                "320x240 times N (default 4: 1280x960)", keep(scale));
-    table.value("--fps", "F", "gif: images per second, 0.0016 to 35.043 (default 35.043, every 2nd frame); video: "
-                              "1 to 70.086 (default: the refresh rate, 125875/1796, every frame)", keep(fps));
-    table.value("-j, --jobs", "N", "worker threads for the frames, the PNG images and the video encoder (default: "
-                                   "the cores available); raw, png, gif and y4m output is the same for every "
-                                   "count", keep(jobs));
-    table.value("--aspect", "4:3", "png and gif: 4:3 for square pixels at 4:3 (320x240 times --scale, scaled as "
-                                   "the window does); default: the exact 320x200 (video is always 4:3)", keep(aspect));
-    table.value("--size", "WxH", "video: WIDTHxHEIGHT, even, the 4:3 picture letterboxed in it (default "
-                                 "1280x960)", keep(size));
-    table.value("--crf", "Q", "video: constant quality, lower is better and bigger: H.264 0 to 51 (default 20), "
-                              "VP9 0 to 63 (default 32)", keep(crf));
-    table.value("--compression", "L", "png only: zlib level from 1 (fastest) to 9 (smallest); default 6",
-                keep(compression));
-    if (!table.parse(argc, argv)) std::exit(0);
-    if (!output) throw UsageError("--output is required (see --help)");
-    if (output->text().empty()) output->refuse("no file named (\"-\" is standard output)");
-    const std::string& path = output->text();
+    Given given;
+    declare(table, given);
+    if (!table.parse(argc, argv)) std::exit(table.answer_status());
+    if (!given.output) throw UsageError("--output is required (see --help)");
+    if (given.output->text().empty()) given.output->refuse("no file named (\"-\" is standard output)");
 
     CaptureOptions o;
-    o.output = path;
-    if (frames && seconds) throw UsageError("--frames and --seconds: give one or the other");
-    if (frames) o.frames = frames->whole(1);
-    if (seconds) {
-        const double s = seconds->real(-1e300, 1e300, "");
-        if (s <= 0) seconds->refuse("must be more than 0");
-        if (s > 1e9) seconds->refuse("too large");
-        o.frames = std::llround(s * retrace_timing::REFRESH_HZ);
-        if (o.frames < 1) seconds->refuse("less than one frame");
-    }
-    if (start) o.start = start->whole(1);
-    if (o.start > (1LL << 40) || o.frames > (1LL << 40)) throw UsageError("--start plus --frames: too large");
-
-    if (stage) {
-        const std::string name = stage->one_of({"shown", "rings", "rotozoom"});
-        o.stage = name == "rings" ? Stage::rings : name == "rotozoom" ? Stage::rotozoom : Stage::shown;
-    }
-
-    std::optional<NamedFormat> named;
-    if (format) {
-        named = format_named(format->one_of({"raw", "png", "gif", "y4m", "mp4", "webm", "mkv"}));
-    } else if (path == "-") {
-        output->refuse("give --format raw, y4m, mp4, webm or mkv for standard output");
-    } else {
-        named = format_named(extension_of(path));
-        if (!named) output->refuse(std::string("unknown extension; give --format ") + FORMAT_NAMES);
-    }
-    o.format = named->format;
-    o.video.format = named->video;
-    const bool video = o.format == CaptureFormat::video;
-    if (path == "-" && (o.format == CaptureFormat::png || o.format == CaptureFormat::gif))
-        output->refuse("png and gif cannot go to standard output (raw and y4m can)");
-
-    o.scale = scale ? static_cast<int>(scale->whole(1, MAX_SCALE)) : video ? DEFAULT_VIDEO_SCALE : 1;
-    if (video) {
-        if (size && scale) throw UsageError("--size and --scale: give one or the other");
-        o.video.width = PICTURE_UNIT_W * o.scale;
-        o.video.height = PICTURE_UNIT_H * o.scale;
-        if (size) video_size(*size, o.video);
-    } else if (size) {
-        size->refuse("only for video (mp4, webm, mkv)");
-    }
-    if (o.scale != 1 && o.format == CaptureFormat::raw) scale->refuse("raw frames are always 320x200 (png, gif and y4m scale)");
-
-    o.jobs = jobs ? static_cast<int>(jobs->whole(1, MAX_JOBS)) : available_cores();
-
-    if (compression) {
-        if (o.format != CaptureFormat::png) compression->refuse("only for png");
-        o.compression = static_cast<int>(compression->whole(1, 9));
-    }
-
-    if (aspect) {
-        if (aspect->text() != "4:3") aspect->refuse("only 4:3 (or none: the exact 320x200)");
-        if (o.format != CaptureFormat::png && o.format != CaptureFormat::gif && !video)
-            aspect->refuse("only for png, gif and video");
-        o.square = true;
-    }
-
-    o.video.crf = o.video.format == VideoFormat::webm ? DEFAULT_VP9_CRF : DEFAULT_H264_CRF;
-    if (crf) {
-        if (!video) crf->refuse("only for video (mp4, webm, mkv)");
-        const bool vp9 = o.video.format == VideoFormat::webm;
-        const long long q = crf->whole(0);
-        if (q > (vp9 ? 63 : 51)) crf->refuse(vp9 ? "must be from 0 to 63 for VP9" : "must be from 0 to 51 for H.264");
-        o.video.crf = static_cast<int>(q);
-    }
-    o.video.threads = o.jobs;
-    o.video.first = o.start;
-
-    o.gif_fps = MAX_GIF_FPS;
-    if (fps && video) {
-        video_rate(*fps, o.video);
-    } else if (fps) {
-        if (o.format != CaptureFormat::gif) fps->refuse("only for gif and video");
-        const double f = fps->real(MIN_GIF_FPS, MAX_GIF_FPS + 5e-4,
-                                   "from 0.0016 to 35.043 (a GIF delay is at most 655.35 s, and one under 2/100 s "
-                                   "plays as 1/10 s)");
-        o.gif_fps = std::min(f, MAX_GIF_FPS);
-    }
-
-    if (o.format == CaptureFormat::png) {
-        try {
-            o.pattern = FramePattern::parse(path);
-        } catch (const std::invalid_argument& e) {
-            output->refuse(e.what());
-        }
-        if (o.frames > 1 && !o.pattern)
-            output->refuse(std::to_string(o.frames) + " frames need a number field in the name, such as shot%04d.png");
-        // One rule for PNG names, one image or many: %% is a %.
-        if (!o.pattern) o.output = FramePattern::literal(path);
-    }
+    o.output = given.output->text();
+    read_frames(given, o);
+    const FormatSpec& spec = read_format(given);
+    o.format = spec.format;
+    o.video.format = spec.video;
+    read_picture(given, spec, o);
+    read_quality_and_rate(given, spec, o);
+    if (o.format == CaptureFormat::png) read_png_names(given, o);
     return o;
 }
 

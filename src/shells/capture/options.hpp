@@ -7,11 +7,10 @@
 #include "cli/options.hpp"
 #include "driver/demo.hpp"
 #include "shells/capture/encoders.hpp"
+#include "shells/capture/formats.hpp"
 #include "shells/capture/frame_pattern.hpp"
 
 namespace ringzoom {
-
-enum class CaptureFormat { raw, png, gif, y4m, video };
 
 struct CaptureOptions {
     std::string output;

@@ -1,5 +1,7 @@
 #include "shells/capture/output_file.hpp"
 
+#include "host/standard_output.hpp"
+
 #include "shells/capture/partial_files.hpp"
 #include "shells/capture/progress.hpp"
 
@@ -60,8 +62,6 @@ bool follow_links(std::string& path) {
     return false;
 }
 
-bool g_standard_output_closed = false;
-
 // Whether this writer may put a new file in the place of `file`: the
 // folder writable, and in a sticky folder the file its own or the folder's.
 bool replaceable(const std::string& target, const struct stat& file) {
@@ -76,24 +76,10 @@ bool replaceable(const std::string& target, const struct stat& file) {
 
 }  // namespace
 
-void guard_standard_descriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        if (fd == STDOUT_FILENO) g_standard_output_closed = true;
-        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        }
-    }
-}
-
-bool standard_output_was_closed() { return g_standard_output_closed; }
-
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     pending_.reserve(BUFFER_BYTES);
     if (path_ == "-") {
-        if (standard_output_was_closed()) throw OutputError("cannot write -: standard output is closed");
+        if (standard_output_closed()) throw OutputError("cannot write -: standard output is closed");
         fd_ = STDOUT_FILENO;
         find_position();
         return;

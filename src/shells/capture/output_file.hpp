@@ -34,13 +34,6 @@ public:
     PipeClosed() : std::runtime_error("the reader closed the pipe") {}
 };
 
-// At the start: descriptors 0 to 2 that are closed are given /dev/null, so
-// that no file opened later takes their place (a memory file of the
-// libraries' would otherwise become standard output); whether standard
-// output was one of them is kept for "-".
-void guard_standard_descriptors();
-bool standard_output_was_closed();
-
 class OutputFile {
 public:
     explicit OutputFile(std::string path);  // throws OutputError

@@ -13,6 +13,7 @@
 #include "shells/capture/output_file.hpp"
 #include "shells/capture/ordered_work.hpp"
 #include "host/dac_colours.hpp"
+#include "host/picture_box.hpp"
 
 namespace ringzoom {
 
@@ -75,9 +76,8 @@ std::vector<std::uint8_t> encode_png_sized(const Frame& frame, const Palette& da
     }
     png_color colours[PALETTE_ENTRIES];
     for (std::size_t i = 0; i < PALETTE_ENTRIES; ++i) {
-        colours[i].red = expand_dac_level(dac[3 * i]);
-        colours[i].green = expand_dac_level(dac[3 * i + 1]);
-        colours[i].blue = expand_dac_level(dac[3 * i + 2]);
+        const DacColour c = dac_colour(dac, i);
+        colours[i] = {c.red, c.green, c.blue};
     }
     png_set_PLTE(png, info, colours, PALETTE_ENTRIES);
     // Mode 13h pixels are 1.2 times as tall as wide: 6 across to 5 down.
@@ -90,7 +90,8 @@ std::vector<std::uint8_t> encode_png_sized(const Frame& frame, const Palette& da
 }
 
 std::vector<std::uint8_t> encode_png(const Frame& frame, const Palette& dac, int scale, int compression, bool square) {
-    const png_uint_32 w = (square ? 320 : SCREEN_WIDTH) * scale, h = (square ? 240 : SCREEN_HEIGHT) * scale;
+    const png_uint_32 w = (square ? PICTURE_UNIT_W : SCREEN_WIDTH) * scale,
+                      h = (square ? PICTURE_UNIT_H : SCREEN_HEIGHT) * scale;
     return encode_png_sized(frame, dac, scale, compression, square, w, h);
 }
 

@@ -1,6 +1,7 @@
 #include "shells/posix/text_screen.hpp"
 
 #include "host/final_status.hpp"
+#include "host/standard_output.hpp"
 
 #include <term.h>
 #include <unistd.h>
@@ -35,6 +36,8 @@ void clear_terminal_screen() {
 }
 
 void StandardOutput::print(std::string_view text) {
+    // Closed at the start (now /dev/null): what is printed is lost all the same.
+    if (standard_output_closed() && error_ == 0) error_ = EBADF;
     if (!write_standard_output(text) && error_ == 0) error_ = errno ? errno : EIO;
 }
 

@@ -16,6 +16,7 @@
 
 #include "host/demo_host.hpp"
 #include "shells/posix/posix_clock.hpp"
+#include "shells/posix/standard_descriptors.hpp"
 #include "shells/posix/text_screen.hpp"
 #ifdef RINGZOOM_WITH_X11
 #include "shells/x11/x11_saver.hpp"
@@ -66,6 +67,7 @@ void skip_unreachable_wayland() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    guard_standard_descriptors();
     CommandLine line;
     ShellFeatures features;
     features.terminal = true;
