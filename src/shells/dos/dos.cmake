@@ -10,6 +10,7 @@ find_program(NASM nasm REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(dos_dir ${PROJECT_SOURCE_DIR}/src/shells/dos)
+file(GLOB stub_parts ${dos_dir}/stub/*.asm)
 # Each function and object in a section of its own, so the link keeps only
 # what the program reaches.
 add_compile_options(-ffunction-sections -fdata-sections -march=i386 -mtune=generic -mfpmath=387 -fexcess-precision=fast -ffloat-store -fno-math-errno
@@ -53,8 +54,9 @@ function(dos_executable name source)
     DEPENDS ${objects} ${dos_dir}/image.ld ${dos_dir}/make_image.py
     COMMAND_EXPAND_LISTS VERBATIM)
   add_custom_command(OUTPUT ${DOS_OUTPUT_DIR}/${name}.EXE
-    COMMAND ${NASM} -f bin -DIMAGE="${work}/image.bin" -o ${DOS_OUTPUT_DIR}/${name}.EXE ${dos_dir}/stub.asm
-    DEPENDS ${work}/image.bin ${dos_dir}/stub.asm VERBATIM)
+    COMMAND ${NASM} -f bin -I${dos_dir}/ -DIMAGE="${work}/image.bin" -o ${DOS_OUTPUT_DIR}/${name}.EXE
+            ${dos_dir}/stub.asm
+    DEPENDS ${work}/image.bin ${dos_dir}/stub.asm ${stub_parts} VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${DOS_OUTPUT_DIR}/${name}.EXE)
   add_dependencies(${name} ${name}_program dos_platform dos_core dos_trig)
 endfunction()
