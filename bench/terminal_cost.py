@@ -15,7 +15,8 @@
   the same.
 - cells: ringzoom --terminal=cells in tmux (truecolor, 80x24 and 200x60)
   against replaying its own output at the same pace: the ratio of the two
-  CPU times.
+  CPU times; and what the cells cost the terminal itself, tmux's server
+  and xterm (truecolor, 100x40), with the bytes a second sent.
 
 Each figure is the CPU time (user + system, /proc) over a window of
 SECONDS once the picture runs; a benchmark, not a test.
@@ -244,8 +245,11 @@ def cells(build):
             try:
                 pane = tmux_pane(session, f"exec '{sys.executable}' '{record}' '{program}' '{recorded}'", env)
                 ours = descendant(pane, "ringzoom")
+                server = int(subprocess.run(["tmux", "-L", session, "display-message", "-p", "#{pid}"], env=env,
+                                            capture_output=True, text=True, check=True).stdout)
                 time.sleep(2)
-                mine = shares([ours], SECONDS)[0]
+                written = []
+                mine, tmux_share = shares([ours, server], SECONDS, written)
             finally:
                 subprocess.run(["tmux", "-L", session, "kill-server"], env=env, capture_output=True)
             session = f"rz-floor-{os.getpid()}-{columns}"  # a server of its own: the last one may still be going
@@ -256,7 +260,14 @@ def cells(build):
             finally:
                 subprocess.run(["tmux", "-L", session, "kill-server"], env=env, capture_output=True)
             print(f"cells, tmux {columns}x{rows:<17} ringzoom {mine * 100:5.1f} %  replay {floor * 100:5.1f} %  "
-                  f"ratio {mine / floor:5.2f}", flush=True)
+                  f"ratio {mine / floor:5.2f}  tmux {tmux_share * 100:5.1f} %  ({written[0] / 1e6:.2f} MB/s sent)",
+                  flush=True)
+
+    def command(folder, program):
+        return [*user_prefix(folder, program), "xterm", "-fa", "DejaVu Sans Mono", "-fs", "10", "-bg", "black",
+                "-geometry", "100x40+0+0", "-xrm", "XTerm*locale: true", "-e", "env", "COLORTERM=truecolor",
+                "LC_ALL=C.UTF-8", program, "--terminal=cells"]
+    in_terminal(build, "xterm", command, "cells, xterm, 100x40")
 
 
 def main():

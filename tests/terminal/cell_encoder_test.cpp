@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "shells/terminal/cell_encoder.hpp"
 #include "shells/terminal/terminal_caps.hpp"
@@ -19,6 +24,87 @@ struct Tiny {
 
 const std::string HALF = "\xE2\x96\x80";
 
+// A terminal as far as the cells use one: the cursor, the two colours,
+// and each cell's glyph and colours; it reads CSI H, J, C and m (0, 38 and
+// 48 in their 24-bit and 256-colour forms) and the four glyphs drawn.
+class CellTerminal {
+public:
+    CellTerminal(int columns, int rows) : columns_(columns), cells_(static_cast<std::size_t>(columns) * rows) {}
+
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            if (bytes[i] == '\033') {
+                ASSERT_EQ(bytes[i + 1], '[') << "at " << i;
+                std::size_t end = i + 2;
+                while (end < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[end]))) ++end;
+                control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+                i = end + 1;
+                continue;
+            }
+            for (const char* glyph : {"\xE2\x96\x80", "\xE2\x96\x84", "\xE2\x96\x88", " "}) {
+                if (bytes.compare(i, std::strlen(glyph), glyph) == 0) {
+                    Cell& c = cells_.at(static_cast<std::size_t>(row_) * columns_ + column_++);
+                    c = {glyph, fg_, bg_};
+                    i += std::strlen(glyph);
+                    break;
+                }
+                ASSERT_NE(std::string(glyph), " ") << "a byte no glyph starts with, at " << i;
+            }
+        }
+    }
+
+    // A cell's two halves' colours, as shown.
+    std::pair<long, long> halves(int row, int column) const {
+        const Cell& c = cells_.at(static_cast<std::size_t>(row) * columns_ + column);
+        if (c.glyph == std::string("\xE2\x96\x80")) return {c.fg, c.bg};
+        if (c.glyph == std::string("\xE2\x96\x84")) return {c.bg, c.fg};
+        if (c.glyph == std::string("\xE2\x96\x88")) return {c.fg, c.fg};
+        return {c.bg, c.bg};
+    }
+
+private:
+    struct Cell {
+        const char* glyph = " ";
+        long fg = -1, bg = -1;
+    };
+
+    void control(const std::string& text, char final) {
+        std::vector<long> p;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t semi = std::min(text.find(';', at), text.size());
+            p.push_back(semi > at ? std::stol(text.substr(at, semi - at)) : 0);
+            at = semi + 1;
+        }
+        if (final == 'H') {
+            row_ = p.size() > 0 && p[0] ? p[0] - 1 : 0;
+            column_ = p.size() > 1 && p[1] ? p[1] - 1 : 0;
+        } else if (final == 'C') {
+            column_ += p[0] ? p[0] : 1;
+        } else if (final == 'J') {
+            for (Cell& c : cells_) c = {" ", fg_, bg_};
+        } else if (final == 'm') {
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                if (p[k] == 0) fg_ = bg_ = -1;
+                if (p[k] != 38 && p[k] != 48) continue;
+                long& into = p[k] == 38 ? fg_ : bg_;
+                if (p[k + 1] == 2) {
+                    into = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+                    k += 4;
+                } else {
+                    into = 0x1000000 + p[k + 2];  // a 256-colour index, told apart from 24 bits
+                    k += 2;
+                }
+            }
+        } else {
+            FAIL() << "CSI " << text << final;
+        }
+    }
+
+    int columns_, row_ = 0, column_ = 0;
+    long fg_ = -1, bg_ = -1;
+    std::vector<Cell> cells_;
+};
+
 TEST(CellEncoder, FirstPaintThenOnlyChangedCells) {
     Tiny t;
     CellScreen screen;
@@ -26,18 +112,84 @@ TEST(CellEncoder, FirstPaintThenOnlyChangedCells) {
     CellEncoder encoder(TerminalColours::truecolor);
     EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen),
               "\033[0m\033[48;2;0;0;0m\033[H\033[2J"
-              "\033[1;1H\033[38;2;16;32;48m\033[48;2;0;0;255m" + HALF +
-              "\033[38;2;255;0;0m\033[48;2;255;255;255m" + HALF +
-              "\033[38;2;0;255;0m\033[48;2;95;135;175m" + HALF);
+              "\033[1;1H\033[38;2;16;32;48;48;2;0;0;255m" + HALF +
+              "\033[38;2;255;0;0;48;2;255;255;255m" + HALF +
+              "\033[38;2;0;255;0;48;2;95;135;175m" + HALF);
     // Nothing changed: nothing to send.
     EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen), "");
     // One pixel (the lower half of the last cell) changes.
     t.pixels[5] = 1;
     EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen),
-              "\033[1;3H\033[38;2;0;255;0m\033[48;2;255;0;0m" + HALF);
+              "\033[1;3H\033[38;2;0;255;0;48;2;255;0;0m" + HALF);
     // After a resize the whole screen is painted again.
     screen.reset(4, 1);
     EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen).rfind("\033[0m\033[48;2;0;0;0m\033[H\033[2J", 0), 0u);
+}
+
+TEST(CellEncoder, EachCellInTheGlyphItsColoursDrawInFewestBytes) {
+    // An 8x6 picture on an 8x3 terminal, a pixel a half cell, black but for
+    // the first four cells: red over blue, blue over red (the lower half
+    // block, no colour to set), blue over blue (a space on the blue
+    // background), red over red (the full block in the red foreground).
+    std::uint8_t pixels[48] = {};
+    const std::uint8_t R = 1, B = 3;
+    const std::uint8_t first[2][4] = {{R, B, B, R}, {B, R, B, R}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) pixels[y * 8 + x] = first[y][x];
+    std::uint32_t rgb[256] = {0, 0xFF0000, 0, 0x0000FF};
+    CellScreen screen;
+    screen.reset(8, 3);
+    CellEncoder encoder(TerminalColours::truecolor);
+    const std::string LOWER = "\xE2\x96\x84", FULL = "\xE2\x96\x88";
+    EXPECT_EQ(encoder.encode(pixels, 8, 6, rgb, screen),
+              "\033[0m\033[48;2;0;0;0m\033[H\033[2J\033[1;1H\033[38;2;255;0;0;48;2;0;0;255m" + HALF + LOWER + " " + FULL +
+                  "\033[48;2;0;0;0m    \033[2;1H        \033[3;1H        ");  // the first paint: every cell
+    // The first cell blue over blue, the fourth blue over red: a space on
+    // blue, a move forward past the two that stay, the lower half block
+    // with only its red to set.
+    pixels[0] = B;
+    pixels[3] = B;
+    EXPECT_EQ(encoder.encode(pixels, 8, 6, rgb, screen), "\033[1;1H\033[48;2;0;0;255m \033[2C\033[38;2;255;0;0m" + LOWER);
+}
+
+TEST(CellEncoder, EveryFrameShowsItsPixelsHoweverItIsDrawn) {
+    // Frames one after another, random, flat and of few colours (where
+    // the lower block, the space and the full block draw): what a terminal
+    // shows after each is each cell's two pixels, nearest to their centres.
+    for (const TerminalColours colours : {TerminalColours::truecolor, TerminalColours::cube256}) {
+        SCOPED_TRACE(static_cast<int>(colours));
+        constexpr int W = 40, H = 30, COLUMNS = 30, ROWS = 12;
+        CellEncoder encoder(colours);
+        CellScreen screen;
+        screen.reset(COLUMNS, ROWS);
+        CellTerminal terminal(COLUMNS, ROWS);
+        const PictureBox box = picture_box(COLUMNS, ROWS);
+        std::uint32_t rgb[256];
+        std::uint32_t seed = 7;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (auto& c : rgb) c = next() >> 8;
+        std::uint8_t pixels[W * H];
+        for (int frame = 0; frame < 40; ++frame) {
+            const int kinds = frame % 4 == 0 ? 256 : frame % 4 == 1 ? 3 : frame % 4 == 2 ? 1 : 2;
+            for (auto& p : pixels) p = static_cast<std::uint8_t>(next() >> 24) % kinds;
+            if (frame % 5 == 4) std::fill(pixels, pixels + W * H / 2, pixels[0]);  // half of it flat
+            terminal.feed(encoder.encode(pixels, W, H, rgb, screen));
+            for (int j = 0; j < box.rows; ++j)
+                for (int i = 0; i < box.columns; ++i) {
+                    const int x = (2 * i + 1) * W / (2 * box.columns);
+                    const int y_top = (2 * j * H + H / 2) / (2 * box.rows);
+                    const int y_bottom = ((2 * j + 1) * H + H / 2) / (2 * box.rows);
+                    const auto shown = [&](std::uint32_t c) {
+                        return colours == TerminalColours::truecolor ? static_cast<long>(c)
+                                                                     : 0x1000000L + CellEncoder::colour_256(c);
+                    };
+                    const std::pair<long, long> expected = {shown(rgb[pixels[y_top * W + x]]),
+                                                            shown(rgb[pixels[y_bottom * W + x]])};
+                    ASSERT_EQ(terminal.halves(box.top + j, box.left + i), expected)
+                        << "frame " << frame << ", cell " << i << "," << j;
+                }
+        }
+    }
 }
 
 TEST(CellEncoder, CubeColoursWithoutTruecolor) {
@@ -48,9 +200,9 @@ TEST(CellEncoder, CubeColoursWithoutTruecolor) {
     // 0x102030 is nearer grey 234 (28, 28, 28) than any cube colour.
     EXPECT_EQ(encoder.encode(t.pixels, 3, 2, t.rgb, screen),
               "\033[0m\033[48;5;16m\033[H\033[2J"
-              "\033[1;1H\033[38;5;234m\033[48;5;21m" + HALF +
-              "\033[38;5;196m\033[48;5;231m" + HALF +
-              "\033[38;5;46m\033[48;5;67m" + HALF);
+              "\033[1;1H\033[38;5;234;48;5;21m" + HALF +
+              "\033[38;5;196;48;5;231m" + HALF +
+              "\033[38;5;46;48;5;67m" + HALF);
 }
 
 TEST(CellEncoder, CubeIndexPicksTheNearestLevels) {

@@ -27,7 +27,35 @@ from processes import descendants_running  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 CREDIT_LINES = [line for line in CREDITS.split("\n") if line]
-HALF_BLOCK = "\u2580"
+BLOCKS = "\u2580\u2584\u2588"  # the half blocks and the full one the picture's cells are drawn with
+SGR_OR_CHARACTER = re.compile(r"\x1b\[([0-9;]*)m|(.)", re.S)
+LETTERBOX = {(0, 0, 0), 16, None}  # black in 24 bits and in 256 colours, or the default
+
+
+def picture_cells(line):
+    """The cells of a line of `capture-pane -e` that show the picture: a
+    block, or a space on a colour other than the letterbox's black."""
+    background, count = None, 0
+    for sgr, character in SGR_OR_CHARACTER.findall(line):
+        if character:
+            count += character in BLOCKS or (character == " " and background not in LETTERBOX)
+            continue
+        p = [int(v) if v else 0 for v in sgr.split(";")]
+        k = 0
+        while k < len(p):
+            if p[k] in (0, 49):
+                background = None
+            elif p[k] in (38, 48) and k + 1 < len(p):
+                value = tuple(p[k + 2:k + 5]) if p[k + 1] == 2 else p[k + 2] if k + 2 < len(p) else None
+                if p[k] == 48:
+                    background = value
+                k += 4 if p[k + 1] == 2 else 2
+            k += 1
+    return count
+
+
+def shows_picture(screen):
+    return any(block in screen for block in BLOCKS)
 
 
 def colour_256(rgb):
@@ -115,7 +143,7 @@ def check_picture(tmux, palette, truecolor, box_columns, when="at start", strict
     end = time.time() + 15
     while time.time() < end:
         screen = tmux.screen()
-        widest = max((line.count(HALF_BLOCK) for line in screen.splitlines()), default=0)
+        widest = max((picture_cells(line) for line in tmux.screen(escapes=True).splitlines()), default=0)
         seen = {tuple(map(int, m)) if truecolor else int(m)
                 for m in re.findall(pattern, tmux.screen(escapes=True))}
         if strict and not seen <= allowed:
@@ -205,7 +233,7 @@ def run_case(binary, palette, how, truecolor):
         elif how == "suspend":
             tmux.keys("C-z")
             screen = tmux.wait_for(lambda s: "Stopped" in s, "the job to stop")
-            if HALF_BLOCK in screen:
+            if shows_picture(screen):
                 fail(f"the picture is still on the shell's screen while stopped:\n{screen}")
             compare_modes(tmux, "while stopped")
             tmux.keys("fg", "Enter")
@@ -223,7 +251,7 @@ def run_case(binary, palette, how, truecolor):
             fail(f"credits printed after {how}")
         if how not in killed and not credits_shown:
             fail(f"credits missing after {how}:\n{screen}")
-        if HALF_BLOCK in screen:
+        if shows_picture(screen):
             fail(f"the picture is still on the main screen after {how}")
         if how in ("key", "resize", "no-tables", "xoff", "suspend-dash", "terminal-option"):
             # The key that ended the demo is still waiting for the shell.

@@ -353,7 +353,9 @@ def check_huge_terminal(binary):
     sanitized = "ASAN_OPTIONS" in os.environ or "TSAN_OPTIONS" in os.environ
     term = FakeTerminal(binary, ["--terminal=cells"], cells=(20000, 20000), pixels=(0, 0),
                         address_space=None if sanitized else 3 << 30)
-    term.pump_until(lambda: term.out.count("\u2580".encode()) > 640 * 240 or term.proc.poll() is not None)
+    # More cells drawn (in any of their glyphs) than the largest picture has.
+    blocks = [glyph.encode() for glyph in "\u2580\u2584\u2588"]
+    term.pump_until(lambda: sum(term.out.count(b) for b in blocks) > 640 * 240 or term.proc.poll() is not None)
     if term.proc.poll() is not None:
         fail(f"cells in a 20000x20000 terminal: ended by itself, status {term.proc.returncode}: {term.out[-200:]!r}")
     moves = {int(c) for c in re.findall(rb"\033\[\d+;(\d+)H", term.out)}
@@ -372,7 +374,7 @@ def check_late_answer(binary):
     term.pump(2.5)
     if term.proc.poll() is not None:
         fail(f"a late answer to the device attributes ended the demo (status {term.proc.returncode})")
-    if images_in(term.out) or "\u2580".encode() not in term.out:
+    if images_in(term.out) or not any(glyph.encode() in term.out for glyph in "\u2580\u2584\u2588"):
         fail("a late answer: not the cells")
     if term.end() != 0:
         fail("a late answer: a key did not end it with status 0")

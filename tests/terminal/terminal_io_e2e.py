@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from demo_facts import CREDITS, fail  # noqa: E402
 
 SHADE = "\u2592".encode()
-HALF_BLOCK = "\u2580".encode()
+BLOCKS = [glyph.encode() for glyph in "\u2580\u2584\u2588"]  # the cells' glyphs
 
 
 PICTURE_BYTES = 20000  # what a few frames of the picture take, at least
@@ -74,7 +74,7 @@ def main():
         outside = [i for i, b in enumerate(out) if b >= 0x80]
         if not utf8 and outside:
             fail(f"{what}: {len(outside)} bytes outside ASCII, e.g. {out[outside[0] - 8:outside[0] + 16]!r}")
-        if utf8 and SHADE not in out and HALF_BLOCK not in out:
+        if utf8 and SHADE not in out and not any(block in out for block in BLOCKS):
             fail(f"{what}: neither shades nor half blocks")
         if len(out) < PICTURE_BYTES:
             fail(f"{what}: only {len(out)} bytes: no picture")

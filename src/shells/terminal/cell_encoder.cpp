@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t BLACK = 0x000000;
 constexpr const char* UPPER_HALF_BLOCK = "\xE2\x96\x80";  // U+2580
+constexpr const char* LOWER_HALF_BLOCK = "\xE2\x96\x84";  // U+2584
+constexpr const char* FULL_BLOCK = "\xE2\x96\x88";        // U+2588
 // ' ', ░ U+2591, ▒ U+2592, ▓ U+2593, █ U+2588: none, 1/4 ... all foreground.
 constexpr const char* SHADES[5] = {" ", "\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93", "\xE2\x96\x88"};
 constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
@@ -156,25 +158,57 @@ void CellEncoder::colour(std::string& out, bool foreground, std::uint32_t key) c
         if (caps_.colours != TerminalColours::mono) out += (foreground ? caps_.setaf : caps_.setab)[key & 15];
         return;
     }
-    // Put together on the stack and appended once: a frame has thousands.
-    char text[24] = {'\033', '[', foreground ? '3' : '4', '8', ';'};
-    char* p = text + 5;
+    colours(out, foreground, key, false, 0);
+}
+
+char* CellEncoder::colour_parameters(char* p, bool foreground, std::uint32_t key) const {
+    *p++ = foreground ? '3' : '4';
+    *p++ = '8';
+    *p++ = ';';
     if (caps_.colours == TerminalColours::truecolor) {
         *p++ = '2';
         for (const int channel : {red(key), green(key), blue(key)}) {
             *p++ = ';';
-            p = std::to_chars(p, text + sizeof text, channel).ptr;
+            p = std::to_chars(p, p + 3, channel).ptr;
         }
     } else {
         *p++ = '5';
         *p++ = ';';
-        p = std::to_chars(p, text + sizeof text, static_cast<int>(key)).ptr;
+        p = std::to_chars(p, p + 3, static_cast<int>(key)).ptr;
+    }
+    return p;
+}
+
+void CellEncoder::colours(std::string& out, bool foreground, std::uint32_t key, bool background_too,
+                          std::uint32_t background) const {
+    // Put together on the stack and appended once: a frame has thousands.
+    // Both colours in one sequence where both change.
+    char text[48] = {'\033', '['};
+    char* p = colour_parameters(text + 2, foreground, key);
+    if (background_too) {
+        *p++ = ';';
+        p = colour_parameters(p, false, background);
     }
     *p++ = 'm';
     out.append(text, p);
 }
 
-void CellEncoder::move_to(std::string& out, int row, int column) const {
+int CellEncoder::parameters_length(std::uint32_t key) const {
+    const auto digits = [](int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; };
+    if (caps_.colours == TerminalColours::truecolor) return 5 + 2 + digits(red(key)) + digits(green(key)) + digits(blue(key));
+    return 5 + digits(static_cast<int>(key));
+}
+
+void CellEncoder::move_to(std::string& out, int row, int column, int from_row, int from_column) const {
+    // Forward on the same row where that is shorter, with the usual ANSI
+    // sequences (CSI n C); terminfo's own strings move only by row and column.
+    if (caps_.cup.empty() && row == from_row && column > from_column) {
+        const int ahead = column - from_column;
+        out += "\033[";
+        if (ahead > 1) append_number(out, ahead);
+        out += 'C';
+        return;
+    }
     if (caps_.cup.empty()) {
         out += "\033[";
         append_number(out, row + 1);
@@ -184,6 +218,47 @@ void CellEncoder::move_to(std::string& out, int row, int column) const {
         return;
     }
     out += move_cursor_to(caps_.cup, row, column);
+}
+
+void CellEncoder::draw_halves(std::string& out, std::uint32_t top, std::uint32_t bottom, std::uint32_t& fg,
+                              std::uint32_t& bg) const {
+    // The cell as the glyph whose colours are nearest at hand: the upper
+    // half block (the top half the foreground), the lower one (the colours
+    // the other way round), and where both halves are one colour a space
+    // (its background) or the full block (its foreground). The bytes each
+    // takes, colours and glyph, and the fewest drawn (the upper half block
+    // first of equals).
+    struct Way {
+        const char* glyph;
+        int glyph_bytes;
+        bool sets_fg, sets_bg;
+        std::uint32_t fg, bg;
+    };
+    const Way ways[4] = {{UPPER_HALF_BLOCK, 3, true, true, top, bottom},
+                         {LOWER_HALF_BLOCK, 3, true, true, bottom, top},
+                         {" ", 1, false, true, 0, top},
+                         {FULL_BLOCK, 3, true, false, top, 0}};
+    const int count = top == bottom ? 4 : 2;
+    int best = 0, best_bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const Way& w = ways[i];
+        const bool new_fg = w.sets_fg && w.fg != fg, new_bg = w.sets_bg && w.bg != bg;
+        int bytes = w.glyph_bytes;
+        if (new_fg) bytes += parameters_length(w.fg);
+        if (new_bg) bytes += parameters_length(w.bg);
+        if (new_fg || new_bg) bytes += new_fg && new_bg ? 4 : 3;  // CSI ... m, and a ';' between two
+        if (i == 0 || bytes < best_bytes) {
+            best = i;
+            best_bytes = bytes;
+        }
+    }
+    const Way& w = ways[best];
+    const bool new_fg = w.sets_fg && w.fg != fg, new_bg = w.sets_bg && w.bg != bg;
+    if (new_fg) colours(out, true, w.fg, new_bg, w.bg);
+    else if (new_bg) colours(out, false, w.bg, false, 0);
+    if (new_fg) fg = w.fg;
+    if (new_bg) bg = w.bg;
+    out += w.glyph;
 }
 
 std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int height, const std::uint32_t* rgb,
@@ -235,7 +310,7 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
             if (screen.painted_ && screen.top_[cell] == top && screen.bottom_[cell] == bottom) continue;
             screen.top_[cell] = top;
             screen.bottom_[cell] = bottom;
-            if (row != cursor_row || column != cursor_column) move_to(out, row, column);
+            if (row != cursor_row || column != cursor_column) move_to(out, row, column, cursor_row, cursor_column);
             if (shade) {
                 const std::uint32_t f = top >> 8 & 15, b = top >> 4 & 15, level = top & 7;
                 if (level != 0 && f != fg) colour(out, true, fg = f);
@@ -245,9 +320,7 @@ std::string CellEncoder::encode(const std::uint8_t* pixels, int width, int heigh
                 if (bottom != bg) colour(out, false, bg = bottom);
                 out += ' ';
             } else {
-                if (top != fg) colour(out, true, fg = top);
-                if (bottom != bg) colour(out, false, bg = bottom);
-                out += UPPER_HALF_BLOCK;
+                draw_halves(out, top, bottom, fg, bg);
             }
             cursor_row = row;
             cursor_column = column + 1;

@@ -2,9 +2,13 @@
 // to fit the terminal at 4:3 and centred, the rest black. Only the cells
 // that differ from what the terminal already shows are sent.
 //
-// - With 24-bit or 256 colours: two pixels a cell, with the upper half block
-//   (U+2580), the upper pixel as the foreground colour and the lower as the
-//   background (256: the nearest of the 6x6x6 cube and the grey ramp).
+// - With 24-bit or 256 colours: two pixels a cell (256: the nearest of the
+//   6x6x6 cube and the grey ramp), drawn as the upper half block (U+2580,
+//   the upper pixel the foreground colour, the lower the background), the
+//   lower one (U+2584, the other way round) or, for two of one colour, a
+//   space or the full block (U+2588): whichever the colours set already
+//   draw in the fewest bytes. Two colours that change go in one sequence,
+//   and a skip along a row is a cursor move forward.
 // - With 16 or 8 colours (or none): one colour a cell, the nearest mix of a
 //   foreground and a background through the shades ' ' ░ ▒ ▓ █ (0, 1/4,
 //   1/2, 3/4 and all of the foreground), so gradients keep their steps.
@@ -79,7 +83,16 @@ private:
     const char* shade_text(int level) const;
     std::uint32_t key(std::uint32_t rgb) const;
     void colour(std::string& out, bool foreground, std::uint32_t key) const;
-    void move_to(std::string& out, int row, int column) const;
+    // One colour sequence of 24 bits or 256 colours: the foreground's or the
+    // background's, and, where `background_too`, the background after it.
+    void colours(std::string& out, bool foreground, std::uint32_t key, bool background_too,
+                 std::uint32_t background) const;
+    char* colour_parameters(char* p, bool foreground, std::uint32_t key) const;
+    int parameters_length(std::uint32_t key) const;  // of "38;2;R;G;B" or "38;5;N"
+    // A cell of two colours, with the current ones `fg` and `bg` (updated).
+    void draw_halves(std::string& out, std::uint32_t top, std::uint32_t bottom, std::uint32_t& fg,
+                     std::uint32_t& bg) const;
+    void move_to(std::string& out, int row, int column, int from_row, int from_column) const;
 
     TerminalCaps caps_;
     // Each palette entry's key (the shaded modes: its mix), for the table it was made from.
