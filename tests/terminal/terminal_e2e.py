@@ -319,6 +319,28 @@ def run_class_case(binary, term, allowed_sgr):
         tmux.close()
 
 
+def run_forced_images_in_tmux(binary):
+    """--terminal=sixel or kitty inside tmux, which shows neither: said in
+    one line (what to give instead), status 1, the terminal as it was."""
+    for kind, images in (("sixel", "Sixel"), ("kitty", "kitty's")):
+        tmux = Tmux(binary, True)
+        try:
+            tmux.keys(f"stty -a > {tmux.dir}/stty-before-{os.getpid()}.txt", "Enter")
+            tmux.keys("clear", "Enter")
+            tmux.keys(f"{binary} --terminal={kind}; echo STATUS=$?", "Enter")
+            screen = tmux.wait_for(lambda s: "STATUS=1" in s, f"--terminal={kind} in tmux to end")
+            said = "".join(screen.split())  # the line as said, wrapped at the pane's width anywhere
+            line = (f"ringzoom: --terminal={kind}: tmux, between this program and the terminal, does not show "
+                    f"{images} images; --terminal=cells shows the demo there")
+            if "".join(line.split()) not in said or any(credit in screen for credit in CREDIT_LINES) or \
+                    shows_picture(screen):
+                fail(f"--terminal={kind} in tmux:\n{screen}")
+            compare_modes(tmux, f"after --terminal={kind} in tmux")
+        finally:
+            tmux.close()
+        print(f"terminal, --terminal={kind} in tmux: refused in one line, status 1")
+
+
 EIGHT = set(range(30, 38)) | set(range(40, 48))
 SIXTEEN = EIGHT | set(range(90, 98)) | set(range(100, 108))
 CLASSES = {"linux": EIGHT, "xterm-16color": SIXTEEN, "vt100": set(), "dumb": None}
@@ -356,6 +378,7 @@ def main():
         run_case_once_more_if_stalled(binary, palette, "terminal-option", True)
     for term, allowed in CLASSES.items():
         run_class_case(binary, term, allowed)
+    run_forced_images_in_tmux(binary)
 
 
 if __name__ == "__main__":

@@ -606,6 +606,41 @@ def check_sixel(binary, frames, palette, registers=256, geometry="100x36+0+0", s
     print(f"sixel: frame {k} exactly in a {geometry} xterm, {reason}")
 
 
+def check_sixel_follows_a_growing_xterm(binary):
+    """xterm made larger while the picture runs: the picture grows with it
+    to what a fresh start at that size gets (xterm answers the largest-image
+    question with its size of the moment, so it is asked again)."""
+    with Xvfb(size="2560x1600x24") as xvfb, tempfile.TemporaryDirectory() as folder:
+        env = dict(os.environ, DISPLAY=xvfb.display, HOME=folder)
+        env.pop("COLORTERM", None)
+        program = os.path.join(folder, "ringzoom")
+        shutil.copy(binary, program)
+        log = tempfile.TemporaryFile(mode="w+")
+        xterm = subprocess.Popen(
+            [*user_prefix(folder, program), "xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256",
+             "-fa", "DejaVu Sans Mono", "-fs", "10", "-bg", "black", "-fg", "white", "-geometry", "80x24+0+0",
+             "-e", program, "--terminal=sixel"], env=env, stdout=log, stderr=log)
+        try:
+            window = find_window(env, window_class="xterm", steady=True, must=False)
+            if not window:
+                log.seek(0)
+                fail(f"xterm did not start (it ended with {xterm.poll()}); it said: {log.read()!r}")
+            first = settled(lambda: screenshot(window, env), lambda shot: "" if picture_shown(shot) else "nothing drawn",
+                            "sixel in an 80x24 xterm", seconds=30)
+            small = lit_box(first)
+            subprocess.run(["xdotool", "windowsize", window, "1204", "1044"], env=env, check=True)
+            grown = settled(lambda: screenshot(window, env),
+                            lambda shot: "" if (lit_box(shot) or (0, 0, 0, 0))[2] >= 900 else
+                            f"the picture is {lit_box(shot)[2:] if lit_box(shot) else 'gone'}, it was {small[2:]}",
+                            "sixel in an xterm grown to 1204x1044", seconds=30)
+        finally:
+            if xterm.poll() is None:
+                xterm.kill()
+                xterm.wait()
+            log.close()
+    print(f"sixel: {small[2]}x{small[3]} in an 80x24 xterm, {lit_box(grown)[2]}x{lit_box(grown)[3]} once it grew")
+
+
 def main():
     binary, capture = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     palette = palette_rgb()
@@ -615,6 +650,7 @@ def main():
     check_sixel(binary, frames, palette)
     check_sixel(binary, frames, palette, geometry="200x80+0+0", screen="2560x1600x24")
     check_sixel(binary, frames, palette, registers=16)
+    check_sixel_follows_a_growing_xterm(binary)
     check_real_kitty(binary, palette)
     print("terminal images end to end: ok")
 

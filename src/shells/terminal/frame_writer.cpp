@@ -18,6 +18,9 @@ namespace ringzoom {
 namespace {
 
 constexpr char STATUS_REQUEST[] = "\033[5n";
+// The largest Sixel image the terminal shows now (XTSMGRAPHICS): asked
+// again when its size changes, since xterm's answer is its size of the moment.
+constexpr char SIXEL_SIZE_QUERY[] = "\033[?2;1;0S";
 constexpr int GIVE_UP_MS = 200;  // the patience with a terminal that takes nothing, once the demo ends
 
 // An image and what goes with it, whole unless the demo is ending (then as
@@ -152,6 +155,7 @@ void FrameWriter::write_images() {
         if (!have) continue;
         before.clear();
         if (resize) {
+            if (images_ == TerminalImages::sixel && sixel_.width > 0) ask_sixel_size();
             TerminalGeometry geometry = terminal_geometry();
             if (geometry.width_px == 0 && sixel_.width > 0 && sixel_.height > 0) {
                 geometry.width_px = sixel_.width;
@@ -195,6 +199,26 @@ void FrameWriter::write_images() {
         }
         if (awaiting_status_ && !g_tty.writer_stop) awaiting_status_ = false;  // late or never: the next frame anyway
     }
+}
+
+void FrameWriter::ask_sixel_size() {
+    if (asked_size_once_) {  // the first answer came with the start-up question
+        write_patiently(SIXEL_SIZE_QUERY, sizeof SIXEL_SIZE_QUERY - 1, g_tty.writer_stop, GIVE_UP_MS);
+        bool answered = false;
+        for (int waited_ms = 0; !answered && waited_ms < TerminalInput::QUERY_TIMEOUT_MS && !g_tty.writer_stop;
+             waited_ms += 10) {
+            std::lock_guard input(input_.lock);
+            input_.read(10, [&](const TerminalReply& reply) {
+                if (reply.kind == TerminalReply::sixel_geometry && reply.numbers[0] > 0 && reply.numbers[1] > 0) {
+                    sixel_.width = reply.numbers[0];
+                    sixel_.height = reply.numbers[1];
+                    answered = true;
+                }
+                take_answer(reply);
+            });
+        }
+    }
+    asked_size_once_ = true;
 }
 
 void FrameWriter::write_cells() {

@@ -67,6 +67,9 @@ public:
 private:
     void write_images();
     void write_cells();
+    // The largest Sixel image the terminal takes now, asked again after a
+    // resize (the start-up question's answer serves the first picture).
+    void ask_sixel_size();
     // The next frame to draw, waiting up to `wait_ms` for one (-1: for as
     // long as it takes); false when the writer is to stop.
     bool next_frame(int wait_ms, bool& have, bool& resize);
@@ -83,6 +86,7 @@ private:
     std::array<std::uint32_t, PALETTE_ENTRIES> latest_rgb_{}, rgb_{};
     bool frame_waiting_ = false, stop_ = false, resize_ = false;
     std::atomic<bool> awaiting_status_{false};
+    bool asked_size_once_ = false;
     std::atomic<bool> failed_{false};
     std::atomic<bool> out_of_memory_{false};
 };

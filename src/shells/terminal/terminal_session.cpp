@@ -1,6 +1,7 @@
 #include "shells/terminal/terminal_session.hpp"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -179,6 +180,38 @@ private:
     TerminalMonitor& monitor_;
 };
 
+// The program between the demo and the terminal, where it runs in one
+// (tmux, GNU screen): it shows what it can itself, not what the terminal
+// could; null where there is none.
+const char* multiplexer() {
+    if (std::getenv("TMUX")) return "tmux";
+    if (std::getenv("STY")) return "screen";
+    return nullptr;
+}
+
+// Whether the program in between shows the forced kind of image: Sixel
+// where its own device attributes say so (4; no answer: not known to
+// refuse), kitty's never. Asked with the keys' modes raw for the moment.
+bool passes_images(TerminalImages images) {
+    if (images == TerminalImages::kitty) return false;
+    struct termios saved {};
+    const int keys = g_tty.keys_fd;
+    const bool tty = isatty(keys) && tcgetattr(keys, &saved) == 0;
+    if (tty) {
+        struct termios raw = saved;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+        tcsetattr(keys, TCSANOW, &raw);
+    }
+    TerminalInput input;
+    bool sixel = false;
+    const bool answered = input.ask("\033[c", [&](const TerminalReply& reply) {
+        if (reply.kind == TerminalReply::device_attributes)
+            for (std::size_t i = 1; i < reply.numbers.size(); ++i) sixel = sixel || reply.numbers[i] == 4;
+    });
+    if (tty) tcsetattr(keys, TCSANOW, &saved);
+    return !answered || sixel;
+}
+
 }  // namespace
 
 int run_demo_in_terminal(TerminalImages images) {
@@ -192,6 +225,14 @@ int run_demo_in_terminal(TerminalImages images) {
         const char* term = std::getenv("TERM");
         std::fprintf(stderr, "ringzoom: this terminal (TERM=%s) cannot move its cursor, so it cannot show the demo\n",
                      term ? term : "");
+        return 1;
+    }
+    const bool forced = images == TerminalImages::sixel || images == TerminalImages::kitty;
+    if (const char* between = forced ? multiplexer() : nullptr; between && !passes_images(images)) {
+        const char* kind = images == TerminalImages::kitty ? "kitty" : "sixel";
+        std::fprintf(stderr, "ringzoom: --terminal=%s: %s, between this program and the terminal, does not show %s "
+                             "images; --terminal=cells shows the demo there\n",
+                     kind, between, images == TerminalImages::kitty ? "kitty's" : "Sixel");
         return 1;
     }
     PosixClock clock;
