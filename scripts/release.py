@@ -165,9 +165,12 @@ def main():
     deb_name = f"ringzoom_{version}_{architecture.stdout.strip()}.deb"
     one_file = read(os.path.join(web, "ringzoom.html"))
     with tempfile.TemporaryDirectory() as work:
-        windows_license = license_text(work, "windows.txt", "fdlibm.txt", "mingw-w64.txt", "emscripten.txt")
+        # The web runtime's notice names the files of each zip that carry it.
+        windows_license = license_text(work, "windows.txt", "fdlibm.txt", "mingw-w64.txt",
+                                       "emscripten.txt=ringzoom.html")
         dos_license = license_text(work, "dos.txt", "fdlibm.txt")
-        web_license = license_text(work, "web.txt", "fdlibm.txt", "emscripten.txt")
+        web_license = license_text(work, "web.txt", "fdlibm.txt",
+                                   "emscripten.txt=ringzoom.html, ringzoom.js and ringzoom.wasm")
 
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)

@@ -26,7 +26,8 @@ bool parse_window_id(const char* text, unsigned long& id) {
     return true;
 }
 
-int parse_command_line(int argc, char** argv, CommandLine& line, const char* version, ShellFeatures features) {
+int parse_command_line(int argc, char** argv, CommandLine& line, const char* version, ShellFeatures features,
+                       const ShowText& show) {
     OptionTable table("ringzoom", "Usage: ringzoom [OPTIONS]",
                       "The ringzoom demo: rings, rotation, zoom and trails in 320x200, 256 colours. Any key ends it "
                       "and prints the credits; Alt+Enter toggles fullscreen.",
@@ -53,6 +54,7 @@ int parse_command_line(int argc, char** argv, CommandLine& line, const char* ver
                         if (!parse_window_id(v.text().c_str(), line.window_id)) v.refuse("not a window ID (decimal or 0x hex)");
                     });
     }
+    if (show) table.answer_with([&show](const std::string& text) { show(text, false); });
     try {
         if (!table.parse(argc, argv)) return table.answer_status();
         line.terminal = table.given("--terminal");
@@ -66,7 +68,9 @@ int parse_command_line(int argc, char** argv, CommandLine& line, const char* ver
             throw UsageError(std::string(line.fullscreen ? "--fullscreen" : "--terminal") + ": not with " +
                              (line.root ? "--root" : "--window-id") + ", whose window the saver sizes");
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "ringzoom: %s\n", e.what());
+        const std::string said = std::string("ringzoom: ") + e.what();
+        if (show) show(said, true);
+        else std::fprintf(stderr, "%s\n", said.c_str());
         return 2;
     }
     return -1;

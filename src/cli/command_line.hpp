@@ -5,6 +5,7 @@
 // on standard error and status 2, before any window opens.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ringzoom {
@@ -28,8 +29,14 @@ struct ShellFeatures {
 // after 0x; false for anything else (or 0).
 bool parse_window_id(const char* text, unsigned long& id);
 
+// Where a program with nowhere to print shows what it says (a message box):
+// the help or version, or (`mistake`) the one line of a mistake.
+using ShowText = std::function<void(const std::string& text, bool mistake)>;
+
 // -1 to go on with `line` filled; else the status to exit with (the help or
-// the version printed, or a mistake said).
-int parse_command_line(int argc, char** argv, CommandLine& line, const char* version, ShellFeatures features);
+// the version printed, or a mistake said: on standard output and error, or
+// through `show` where one is given).
+int parse_command_line(int argc, char** argv, CommandLine& line, const char* version, ShellFeatures features,
+                       const ShowText& show = {});
 
 }  // namespace ringzoom

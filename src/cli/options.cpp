@@ -137,6 +137,11 @@ const OptionTable::Option* OptionTable::find(const std::string& name) const {
 }
 
 void OptionTable::answer(const std::string& text) {
+    answer_status_ = 0;
+    if (show_) {
+        show_(text);
+        return;
+    }
     errno = 0;
     const bool written = std::fputs(text.c_str(), stdout) >= 0;
     const bool flushed = std::fflush(stdout) == 0;

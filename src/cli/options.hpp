@@ -82,6 +82,9 @@ public:
     // After parse() answered --help or --version: the status to exit with,
     // 0, or 1 where the answer could not be written (said on standard error).
     int answer_status() const { return answer_status_; }
+    // Where --help's and --version's answers go instead of standard output
+    // (a program with no console: a message box).
+    void answer_with(std::function<void(const std::string&)> show) { show_ = std::move(show); }
     bool given(const std::string& long_name) const { return given_.count(long_name) > 0; }
     // The help, wrapped at 80 columns.
     std::string help() const;
@@ -89,6 +92,7 @@ public:
 private:
     void answer(const std::string& text);  // --help's or --version's, on standard output
 
+    std::function<void(const std::string&)> show_;
     struct Option {
         std::string short_name, long_name, value_name, help;
         bool takes_value = false, only_joined = false, hidden = false;

@@ -69,11 +69,16 @@ def check_text(path, must_say=()):
     return text
 
 
-def check_license(path, kind):
+def check_license(path, kind, names):
     text = check_text(path, NOTICES[kind])
-    for source_path in ("third_party", "COPYRIGHT.musl", "data/licenses"):
+    for source_path in ("third_party", "COPYRIGHT.musl", "data/licenses", "@FILES@"):
         if source_path in text:
             fail(f"{kind} {os.path.basename(path)} cites {source_path}, which the zip does not have")
+    # Each notice's "(in A, B and C)": files of this zip.
+    for covered in re.findall(r"\(in ([^)]*)\)", text):
+        for name in re.split(r", | and ", covered):
+            if "." in name and name not in names:  # a file's name ("every ringzoom program" is none)
+                fail(f"{kind} {os.path.basename(path)}: a notice covers {name}, which the zip does not have")
 
 
 def same_file(a, b):
@@ -105,7 +110,7 @@ def check_windows(release, build, version, work):
         fail(f"the Windows zip holds {names}")
     check_text(os.path.join(folder, "README.txt"), (f"ringzoom {version}", "right-click ringzoom.scr",
                                                     '"Install"', "ringzoom.html"))
-    check_license(os.path.join(folder, "LICENSE.txt"), "windows")
+    check_license(os.path.join(folder, "LICENSE.txt"), "windows", names)
     for name in ("ringzoom.exe", "ringzoom.scr", "ringzoom.com"):
         if not same_file(os.path.join(folder, name), os.path.join(build, "windows", name)):
             fail(f"the Windows zip's {name} is not the one the build's Wine tests ran")
@@ -138,7 +143,7 @@ def check_dos(release, version, work, capture_tool, hash_tool):
         if not (1 <= len(stem) <= 8 and len(extension) <= 3 and name == name.upper()):
             fail(f"{name} is not an 8.3 name in capitals")
     check_text(os.path.join(folder, "README.TXT"), (f"RINGZOOM {version}", "387", "VGA", "RINGZOOM", "dosbox"))
-    check_license(os.path.join(folder, "LICENSE.TXT"), "dos")
+    check_license(os.path.join(folder, "LICENSE.TXT"), "dos", names)
     subprocess.run([sys.executable, os.path.join(HERE, "..", "dos", "dos_e2e.py"), folder, capture_tool, hash_tool,
                     "demo"], check=True, timeout=300)
     print("release: the DOS zip unpacks to RINGZOOM.EXE, README.TXT and LICENSE.TXT; the demo runs in DOSBox")
@@ -150,7 +155,7 @@ def check_web(release, build, version, work, capture_tool):
     page = sorted(n for n in os.listdir(os.path.join(build, "web")))
     if sorted(names) != sorted(page + ["LICENSE.txt"]) or "ringzoom.html" not in names:
         fail(f"the web zip holds {sorted(names)}, the page's folder {page}")
-    check_license(os.path.join(folder, "LICENSE.txt"), "web")
+    check_license(os.path.join(folder, "LICENSE.txt"), "web", names)
     subprocess.run(["node", os.path.join(HERE, "..", "web", "one_file_test.mjs"), folder, capture_tool], check=True,
                    timeout=300)
     print("release: the web zip unpacks to the page's folder; its ringzoom.html plays from file://")

@@ -237,6 +237,18 @@ def check_started_from_explorer(exe_dir, env):
         fail("started as from Explorer: still running after a key")
     if out != b"status 0\r\n":
         fail(f"started as from Explorer (no console, no handles): {out!r}, not status 0")
+    # A mistake with nowhere to print it: in a message box, then status 2.
+    proc = subprocess.Popen(["wine", starter, os.path.join(exe_dir, "ringzoom.exe"), "--bogus"], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    box = find_window(env, name="^ringzoom$")
+    press(box, "Return", env)
+    try:
+        out, _ = proc.communicate(timeout=EXIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        fail("--bogus started as from Explorer: still running after its box was closed")
+    if out != b"status 2\r\n":
+        fail(f"--bogus started as from Explorer: {out!r} after its box, not status 2")
 
 
 def check_program_kinds(exe_dir):

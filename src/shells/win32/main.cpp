@@ -143,7 +143,16 @@ int main(int argc, char** argv) {
 #endif
     const bool printable = connect_standard_streams();
     CommandLine line;
-    if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, ShellFeatures{}); status >= 0) return status;
+    // With no console (started from Explorer, a shortcut) there is nowhere
+    // to print: the help, the version or a mistake in a box, as the saver's.
+    ShowText show;
+    if (!printable)
+        show = [](const std::string& text, bool mistake) {
+            MessageBoxA(nullptr, text.c_str(), "ringzoom", MB_OK | (mistake ? MB_ICONERROR : MB_ICONINFORMATION));
+        };
+    if (const int status = parse_command_line(argc, argv, line, RINGZOOM_VERSION, ShellFeatures{}, show);
+        status >= 0)
+        return status;
     std::string error;
     std::unique_ptr<Win32Monitor> window = Win32Monitor::open(line.fullscreen, line.scale, error);
     if (!window) {
