@@ -35,7 +35,8 @@ from demo_facts import fail  # noqa: E402
 from screens import (check_exit, check_letterboxed_fill, check_pointer, find_window, letterboxed_fill_fault,  # noqa: E402
                      press, root_shot, screenshot, x)
 from waiting import eventually  # noqa: E402
-from wine import EXIT_SECONDS, one_server, own_prefix, shows_exact_frame, start  # noqa: E402
+from frames import shows_exact_frame  # noqa: E402
+from wine import EXIT_SECONDS, one_server, own_prefix, start  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 USAGE = " (/s to show it, /p HWND for a preview, /c for its settings)"

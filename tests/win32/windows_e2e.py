@@ -45,7 +45,8 @@ from screens import (check_exit, check_letterboxed_fill, check_pointer, find_win
                      root_shot, screenshot)
 from waiting import changes, settled  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
-from wine import CREDITS_CRLF, EXIT_SECONDS, one_server, own_prefix, shows_exact_frame, start  # noqa: E402
+from frames import shows_exact_frame  # noqa: E402
+from wine import CREDITS_CRLF, EXIT_SECONDS, one_server, own_prefix, start  # noqa: E402
 
 
 def check_frame_hashes(exe_dir, native_tool, env):

@@ -130,8 +130,14 @@ Presenter choose_presenter(SdlWindow window, int w, int h, Present present, std:
     }
     if (!p.renderer) {
         // SDL would back the window's surface with a GL texture of its own;
-        // the point is to send pixels with XShm, nothing else.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // the point is to send pixels with XShm, nothing else. But SDL's
+        // Wayland driver has no window surface of its own: there its surface
+        // is a texture, drawn 1:1, the picture still the demo's own drawing
+        // (far cheaper than the renderer's two scaling passes on a software
+        // rasteriser, and the same pixels as everywhere else). SDL settles
+        // this once, at the first surface asked for.
+        const bool wayland = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, wayland ? "1" : "0");
 #ifdef RINGZOOM_WITH_X11
         Display* display = nullptr;
         Window x11_window = 0;
