@@ -56,6 +56,9 @@ long long Value::whole(long long least, long long most) const {
     const bool number = !text_.empty() && end == text_.data() + text_.size() &&
                         (ec == std::errc() || ec == std::errc::result_out_of_range);
     if (!number) refuse("not a whole number");
+    // Past what a long long holds, either way: its sign says which way.
+    const bool huge = ec == std::errc::result_out_of_range && text_[0] != '-';
+    if (most == NO_LIMIT && (huge || v > most)) refuse("too large");
     if (ec == std::errc::result_out_of_range || v < least || v > most)
         refuse(most == NO_LIMIT ? "must be at least " + std::to_string(least)
                                 : "must be from " + std::to_string(least) + " to " + std::to_string(most));

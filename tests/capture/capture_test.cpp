@@ -334,6 +334,19 @@ TEST(Y4m, ColourConversionAnchors) {
     }
 }
 
+TEST(Capture, BinaryFramesAreNotWrittenToATerminal) {
+    for (const char* format : {"raw", "y4m", "mp4"}) {
+        testing::RunOptions to_terminal;
+        to_terminal.output_to_terminal = true;
+        const ProcessResult r =
+            testing::run_process({CAPTURE, "-o", "-", "-f", format, "-n", "2"}, to_terminal);
+        EXPECT_EQ(r.status, 2) << format;
+        EXPECT_EQ(r.out, "") << format;
+        EXPECT_EQ(r.err, "ringzoom-capture: --output -: standard output is a terminal; write to a file, or pipe it to a "
+                         "program (| mpv -)\n") << format;
+    }
+}
+
 TEST(Capture, BadInputOneLineAndNoOutputLeft) {
     struct Case { std::vector<std::string> args; int status; std::string message; };
     const Case cases[] = {
@@ -342,6 +355,10 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         {{"-n", "0", "-o", "x.raw"}, 2, "--frames 0: must be at least 1"},
         {{"-n", "-3", "-o", "x.raw"}, 2, "--frames -3: must be at least 1"},
         {{"--start", "0", "-o", "x.raw"}, 2, "--start 0: must be at least 1"},
+        // Past any long long, or past what the tool counts: too large, not too small.
+        {{"-n", "99999999999999999999", "-o", "x.raw"}, 2, "--frames 99999999999999999999: too large"},
+        {{"--start", "9223372036854775807", "-o", "x.raw"}, 2, "--start 9223372036854775807: too large"},
+        {{"-n", "-99999999999999999999", "-o", "x.raw"}, 2, "--frames -99999999999999999999: must be at least 1"},
         {{"--start", "2x", "-o", "x.raw"}, 2, "--start 2x: not a whole number"},
         {{"--scale", "0", "-o", "x.png", "-n", "1"}, 2, "--scale 0: must be from 1 to 16"},
         {{"--stage", "blurry", "-o", "x.raw"}, 2, "--stage blurry: not shown, rings or rotozoom"},
@@ -379,6 +396,10 @@ TEST(Capture, BadInputOneLineAndNoOutputLeft) {
         {{"-o", "x.raw", "--aspect", "4:3"}, 2, "--aspect 4:3: only for png, gif and video"},
         {{"-o", "x.mp4", "--size", "1281x960"}, 2, "--size 1281x960: width and height must be even"},
         {{"-o", "x.mp4", "--size", "1280"}, 2, "--size 1280: give WIDTHxHEIGHT"},
+        // What was typed, quoted whole.
+        {{"-o", "x.mp4", "--size", "0x0"}, 2, "--size 0x0: must be from 16x16 to 7680x4320"},
+        {{"-o", "x.mp4", "--size", "x"}, 2, "--size x: give WIDTHxHEIGHT"},
+        {{"-o", "x.mp4", "--size", "640x"}, 2, "--size 640x: give WIDTHxHEIGHT"},
         {{"-o", "x.mp4", "--size", "8x6"}, 2, "--size 8x6: must be from 16x16 to 7680x4320"},
         {{"-o", "x.webm", "--size", "8000x4000"}, 2, "--size 8000x4000: must be from 16x16"},
         {{"-o", "x.mp4", "--size", "640x480", "--scale", "2"}, 2, "--size and --scale"},

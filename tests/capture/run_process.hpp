@@ -33,6 +33,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> env;
     int signal = 0;
     int signal_after_ms = 0;
+    bool output_to_terminal = false;  // standard output a pty's (what it gets is read from the other end)
 };
 
 inline std::string slurp(const std::string& path) {
@@ -44,8 +45,18 @@ inline ProcessResult run_process(const std::vector<std::string>& argv, const Run
     char out_path[] = "/tmp/ringzoom-test-out-XXXXXX";
     char err_path[] = "/tmp/ringzoom-test-err-XXXXXX";
     const int out_fd = mkstemp(out_path), err_fd = mkstemp(err_path);
+    int terminal = -1;
+    if (options.output_to_terminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(terminal);
+        unlockpt(terminal);
+    }
     const pid_t pid = fork();
     if (pid == 0) {
+        if (terminal >= 0) {
+            const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+            dup2(screen, out_fd);
+        }
         dup2(out_fd, STDOUT_FILENO);
         dup2(err_fd, STDERR_FILENO);
         const int null_fd = open("/dev/null", O_RDONLY);
@@ -65,13 +76,30 @@ inline ProcessResult run_process(const std::vector<std::string>& argv, const Run
     }
     int wstatus = 0;
     rusage usage{};
-    wait4(pid, &wstatus, 0, &usage);
+    std::string shown;  // what reached the terminal
+    if (terminal >= 0) {
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        while (wait4(pid, &wstatus, WNOHANG, &usage) == 0) {
+            char chunk[4096];
+            const ssize_t n = read(terminal, chunk, sizeof chunk);
+            if (n > 0) shown.append(chunk, static_cast<std::size_t>(n));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (char chunk[4096]; ;) {
+            const ssize_t n = read(terminal, chunk, sizeof chunk);
+            if (n <= 0) break;
+            shown.append(chunk, static_cast<std::size_t>(n));
+        }
+        close(terminal);
+    } else {
+        wait4(pid, &wstatus, 0, &usage);
+    }
     close(out_fd);
     close(err_fd);
     ProcessResult r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     r.max_rss_kb = usage.ru_maxrss;
-    r.out = slurp(out_path);
+    r.out = terminal >= 0 ? shown : slurp(out_path);
     r.err = slurp(err_path);
     unlink(out_path);
     unlink(err_path);

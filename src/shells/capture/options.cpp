@@ -1,5 +1,7 @@
 #include "shells/capture/options.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +135,10 @@ const FormatSpec& read_format(const Given& g) {
                                         return true;
                                     }, "or"));
     }
+    // Binary frames are no text: a terminal would show garbage (and take
+    // its settings from some of it), as other tools that write such refuse.
+    if (path == "-" && isatty(STDOUT_FILENO))
+        g.output->refuse("standard output is a terminal; write to a file, or pipe it to a program (| mpv -)");
     if (path == "-" && !spec->to_stdout)
         g.output->refuse(format_list([](const FormatSpec& f) { return !f.to_stdout; }, "and") +
                          " cannot go to standard output (" +
@@ -140,17 +146,19 @@ const FormatSpec& read_format(const Given& g) {
     return *spec;
 }
 
-// "1280x960": each even, within what the encoders take.
+// "1280x960": each even, within what the encoders take; what is wrong said
+// of the value as it was given.
 void video_size(const Value& given, VideoSettings& video) {
     const std::string& text = given.text();
     const auto x = text.find('x');
-    if (x == std::string::npos) given.refuse("give WIDTHxHEIGHT, such as 1280x960");
-    const long long w = Value("--size", text.substr(0, x), false).whole(1);
-    const long long h = Value("--size", text.substr(x + 1), false).whole(1);
-    if (w % 2 || h % 2) given.refuse("width and height must be even (4:2:0 video)");
+    const std::string w_text = x == std::string::npos ? "" : text.substr(0, x), h_text = x == std::string::npos ? "" : text.substr(x + 1);
+    const auto digits = [](const std::string& t) { return !t.empty() && t.size() < 19 && t.find_first_not_of("0123456789") == std::string::npos; };
+    if (!digits(w_text) || !digits(h_text)) given.refuse("give WIDTHxHEIGHT, such as 1280x960");
+    const long long w = std::stoll(w_text), h = std::stoll(h_text);
     if (w < MIN_VIDEO_SIDE || h < MIN_VIDEO_SIDE || w > MAX_VIDEO_WIDTH || h > MAX_VIDEO_HEIGHT)
         given.refuse("must be from " + std::to_string(MIN_VIDEO_SIDE) + "x" + std::to_string(MIN_VIDEO_SIDE) + " to " +
                      std::to_string(MAX_VIDEO_WIDTH) + "x" + std::to_string(MAX_VIDEO_HEIGHT));
+    if (w % 2 || h % 2) given.refuse("width and height must be even (4:2:0 video)");
     video.width = static_cast<int>(w);
     video.height = static_cast<int>(h);
 }
