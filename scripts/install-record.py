@@ -10,6 +10,10 @@ manifest) with the folder it went into, as a path with no symbolic link in
 it, and what it holds (a SHA-256, or a link's target); and the folders the
 install made (those that were not there before, DESTDIR too; found by a
 first install into a scratch folder).
+install writes nothing where DESTDIR is not a folder, or where a path it
+would write through is a symbolic link that leads out of DESTDIR (said in
+one line); where the install fails midway (a full disk), what it wrote is
+removed again, and that is said in one line.
 uninstall removes those files and, deepest first, those folders if they
 are empty, then the record. It reaches each through its recorded folder
 without following any symbolic link, so a folder replaced by a link to
@@ -37,7 +41,7 @@ def installed_files(build, destdir, prefix):
     manifest names them, without destdir)."""
     env = dict(os.environ, DESTDIR=destdir)
     subprocess.run(["cmake", "--install", build, "--prefix", prefix], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     with open(os.path.join(build, "install_manifest.txt")) as f:
         return [line.rstrip("\n") for line in f if line.strip()]
 
@@ -64,17 +68,71 @@ def what_is_there(path):
         return None
 
 
+def leaving_link(destdir, files):
+    """The first path below DESTDIR (a folder on the way to a file, or the
+    file) that is a symbolic link leading out of DESTDIR, or None."""
+    if not destdir:
+        return None  # the system's own tree: its links are its own
+    top = os.path.realpath(destdir)
+    for file in files:
+        path = destdir
+        for part in [p for p in file.split("/") if p]:
+            path = os.path.join(path, part)
+            if os.path.islink(path):
+                target = os.path.realpath(path)
+                if target != top and not target.startswith(top + os.sep):
+                    return path
+            if not os.path.lexists(path):
+                break
+    return None
+
+
+def undo(destdir, files, before, made):
+    """What a failed install wrote: its files that were not there before or
+    hold something else now, then the folders it made, if empty."""
+    for file in files:
+        path = destdir + file
+        if os.path.lexists(path) and what_is_there(path) != before.get(file):
+            try:
+                os.unlink(path)
+            except OSError:
+                pass
+    for folder in made:
+        try:
+            os.rmdir(destdir + folder)
+        except OSError:
+            pass
+
+
 def install(build, destdir, prefix):
     prefix = os.path.normpath(prefix)
+    if destdir and os.path.lexists(destdir) and not os.path.isdir(destdir):
+        sys.exit(f"make install: DESTDIR={destdir} is not a folder: nothing installed")
     with tempfile.TemporaryDirectory() as scratch:
         files = installed_files(build, scratch, prefix)
+    link = leaving_link(destdir, files)
+    if link:
+        sys.exit(f"make install: {link} is a link out of DESTDIR={destdir} (to {os.path.realpath(link)}): "
+                 "nothing installed")
     made = [f for f in folders_of(files) if not os.path.isdir(destdir + f) and destdir + f != ""]
-    files = installed_files(build, destdir, prefix)
+    before = {f: what_is_there(destdir + f) for f in files}
+    try:
+        files = installed_files(build, destdir, prefix)
+    except (subprocess.CalledProcessError, OSError) as error:
+        undo(destdir, files, before, made)
+        why = error.strerror if isinstance(error, OSError) and error.strerror else "cmake --install failed"
+        sys.exit(f"make install: cannot install into {destdir + prefix or '/'} ({why}; a full disk, or no "
+                 "permission?): what it had written is removed again")
     entries = [{"path": f, "folder": os.path.realpath(os.path.dirname(destdir + f)), "holds": what_is_there(destdir + f)}
                for f in files]
     folders = [{"path": f, "real": os.path.realpath(destdir + f)} for f in made]
-    with open(record_path(build), "w") as f:
-        json.dump({"destdir": destdir, "prefix": prefix, "files": entries, "folders": folders}, f, indent=1)
+    try:
+        with open(record_path(build), "w") as f:
+            json.dump({"destdir": destdir, "prefix": prefix, "files": entries, "folders": folders}, f, indent=1)
+    except OSError as error:
+        undo(destdir, files, before, made)
+        sys.exit(f"make install: cannot write the install record {record_path(build)} ({error.strerror}): what it "
+                 "had installed is removed again")
 
 
 def open_folder(real):
@@ -149,7 +207,11 @@ def uninstall(build, destdir, prefix):
             sys.exit(f"make uninstall: the install from {build} went to DESTDIR={record['destdir']!r} "
                      f"PREFIX={record['prefix']!r}, not {key.upper()}={value!r}: nothing removed")
     left = []
+    top = os.path.realpath(record["destdir"]) if record["destdir"] else None
     for entry in record["files"]:
+        if top and entry["folder"] != top and not entry["folder"].startswith(top + os.sep):
+            left.append(f"{record['destdir'] + entry['path']} (recorded out of DESTDIR, in {entry['folder']})")
+            continue
         why = remove_file(entry)
         if why:
             left.append(f"{record['destdir'] + entry['path']} ({why})")

@@ -114,4 +114,41 @@ theirs" ] || fail "make uninstall removed files through a link, out of the tree"
 [ ! -e "$again/usr/local/bin/ringzoom" ] || fail "make uninstall left the program"
 echo "$said" | grep -q "^make uninstall: left 3 not as installed: .*ringzoom.6.gz (it changed since the install)" ||
   fail "make uninstall after the changes said: $said"
-echo "install: tree, programs, desktop entry, AppStream, manual pages, package and uninstall as expected"
+
+# A link under DESTDIR that leads out of it, planted before the install:
+# refused in one line, nothing written there or through it.
+planted="$dir/planted"
+mkdir -p "$planted/usr/local/share/doc" "$dir/outside"
+ln -s "$dir/outside" "$planted/usr/local/share/doc/ringzoom"
+said=$(python3 "$top/scripts/install-record.py" install "$build" "$planted" /usr/local 2>&1) &&
+  fail "an install through a planted link: not refused"
+[ "$(echo "$said" | wc -l)" -eq 1 ] && echo "$said" | grep -q "ringzoom is a link out of DESTDIR=.*: nothing installed" ||
+  fail "an install through a planted link said: $said"
+[ -z "$(ls -A "$dir/outside")" ] || fail "an install wrote through a planted link: $(ls "$dir/outside")"
+[ ! -e "$planted/usr/local/bin" ] || fail "an install through a planted link wrote before it refused"
+[ ! -e "$build/install-record.json" ] || fail "a refused install left a record"
+
+# DESTDIR a file, not a folder: one line, nothing made.
+echo plain >"$dir/plain"
+said=$(python3 "$top/scripts/install-record.py" install "$build" "$dir/plain" /usr/local 2>&1) &&
+  fail "an install into a file: not refused"
+[ "$said" = "make install: DESTDIR=$dir/plain is not a folder: nothing installed" ] ||
+  fail "an install into a file said: $said"
+[ "$(cat "$dir/plain")" = plain ] || fail "an install into a file changed it"
+
+# A full disk (a 100 KB tmpfs, in a mount namespace of the test's own): one
+# line, and nothing of the install left there, no record to uninstall.
+mkdir "$dir/small"
+if unshare --mount true 2>/dev/null; then
+  said=$(unshare --mount sh -c 'mount -t tmpfs -o size=100k tmpfs "$1" || exit 99
+    python3 "$2" install "$3" "$1/d" /usr/local 2>&1; echo "status $?"; echo "left $(find "$1/d" -type f | wc -l)"' \
+    sh "$dir/small" "$top/scripts/install-record.py" "$build")
+  case "$said" in *"status 99"*) echo "install: no tmpfs in a mount namespace here; the full disk case skipped" ;;
+  *) echo "$said" | grep -q "^make install: cannot install into $dir/small/d/usr/local (.*): what it had written is removed again$" ||
+       fail "an install onto a full disk said: $said"
+     echo "$said" | grep -q "^status 1$" || fail "an install onto a full disk: $said"
+     echo "$said" | grep -q "^left 0$" || fail "an install onto a full disk left files: $said"
+     [ ! -e "$build/install-record.json" ] || fail "an install onto a full disk left a record" ;;
+  esac
+fi
+echo "install: tree, programs, desktop entry, AppStream, manual pages, package and uninstall as expected; links out of DESTDIR, a file for DESTDIR and a full disk refused"
