@@ -334,6 +334,22 @@ TEST(Y4m, ColourConversionAnchors) {
     }
 }
 
+TEST(Capture, AFileWithOtherNamesIsReplacedUnderTheNameGivenAlone) {
+    // As docs/capture.md says: a hard link keeps the old data (a run that
+    // failed would leave it whole), where `>` would write through both names.
+    TempDir dir;
+    { std::ofstream(dir / "a.raw") << "old"; }
+    ASSERT_EQ(link((dir / "a.raw").c_str(), (dir / "b.raw").c_str()), 0);
+    const ProcessResult r = capture({"-o", dir / "a.raw", "-n", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testing::slurp(dir / "a.raw").size(), 2 * FRAME_BYTES);
+    EXPECT_EQ(testing::slurp(dir / "b.raw"), "old");
+    // Through `>`, both names.
+    const ProcessResult p = testing::run_process({"sh", "-c", "\"$0\" -o - -f raw -n 1 > \"$1\"", CAPTURE, dir / "b.raw"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(testing::slurp(dir / "b.raw").size(), FRAME_BYTES);
+}
+
 TEST(Capture, BinaryFramesAreNotWrittenToATerminal) {
     for (const char* format : {"raw", "y4m", "mp4"}) {
         testing::RunOptions to_terminal;

@@ -34,6 +34,7 @@ struct RunOptions {
     int signal = 0;
     int signal_after_ms = 0;
     bool output_to_terminal = false;  // standard output a pty's (what it gets is read from the other end)
+    long long address_space_bytes = 0;  // ulimit -v, where not 0
 };
 
 inline std::string slurp(const std::string& path) {
@@ -63,6 +64,11 @@ inline ProcessResult run_process(const std::vector<std::string>& argv, const Run
         dup2(null_fd, STDIN_FILENO);
         const rlimit no_core{0, 0};  // a test that ends a program by SIGQUIT wants no core file
         setrlimit(RLIMIT_CORE, &no_core);
+        if (options.address_space_bytes > 0) {
+            const rlimit room{static_cast<rlim_t>(options.address_space_bytes),
+                              static_cast<rlim_t>(options.address_space_bytes)};
+            setrlimit(RLIMIT_AS, &room);
+        }
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -251,6 +251,21 @@ TEST(Video, StandardOutputClosedOrFailingIsAFailureThatLeavesNothing) {
     }
 }
 
+TEST(Video, WithLittleAddressSpaceTheVideoIsMadeAllTheSame) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+    // ulimit -v 800000 (as a shared machine may set): fifteen threads' own
+    // memory does not fit in it; the video is made all the same.
+    TempDir dir;
+    testing::RunOptions limited;
+    limited.address_space_bytes = 800000LL * 1024;
+    const ProcessResult r = testing::run_process({CAPTURE, "-o", dir / "u.mp4", "-n", "5", "-j", "15"}, limited);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(probe(dir / "u.mp4")["nb_read_frames"], "5");
+}
+
 TEST(Video, ThreadsTheSystemWillNotStartAreDoneWithout) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' runtime must come first: the plain build checks this";

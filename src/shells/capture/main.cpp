@@ -6,7 +6,9 @@
 // or out of memory, 2 usage error; ended by a signal n (SIGINT, SIGTERM,
 // SIGQUIT ...), by that signal, 128 + n to a shell. No run leaves a partial
 // file behind.
+#include <malloc.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -102,28 +104,8 @@ private:
     ProgressFacts facts_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    guard_standard_descriptors();
-    // Write errors come back as EPIPE and EFBIG instead of killing us.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    remove_partial_files_on_signals();
-
-    CaptureOptions options;
-    try {
-        options = parse_capture_options(argc, argv);
-    } catch (const UsageError& e) {
-        return complain(e.what(), EXIT_USAGE);
-    }
-
-    // The video libraries' own lines are held back while they work.
-    std::optional<HeldStandardError> held;
-    if (options.format == CaptureFormat::video) {
-        held.emplace();
-        messages = held->messages();
-    }
+// One whole run; std::bad_alloc is left to the caller.
+int capture(const CaptureOptions& options) {
     try {
         std::unique_ptr<Encoder> encoder = make_encoder(options);
         Progress bar;
@@ -144,12 +126,58 @@ int main(int argc, char** argv) {
     } catch (const OutputError& e) {
         return complain(e.what(), EXIT_OUTPUT_FAILURE);
     } catch (const std::bad_alloc&) {
-        // The unwinding has removed what was being written.
-        return complain("out of memory", EXIT_OUTPUT_FAILURE);
+        throw;
     } catch (const std::exception& e) {
         // Anything else the system refused (never expected): said, and the
         // unwinding has removed what was being written.
         return complain(e.what(), EXIT_OUTPUT_FAILURE);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    guard_standard_descriptors();
+    // Write errors come back as EPIPE and EFBIG instead of killing us.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    remove_partial_files_on_signals();
+    // Under a limit on address space (ulimit -v), the allocator's arena a
+    // thread (64 MB of it each, kept for good) would take it all before any
+    // frame is made: then one arena serves every thread.
+    if (rlimit room{}; getrlimit(RLIMIT_AS, &room) == 0 && room.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+
+    CaptureOptions options;
+    try {
+        options = parse_capture_options(argc, argv);
+    } catch (const UsageError& e) {
+        return complain(e.what(), EXIT_USAGE);
+    }
+
+    // The video libraries' own lines are held back while they work.
+    std::optional<HeldStandardError> held;
+    if (options.format == CaptureFormat::video) {
+        held.emplace();
+        messages = held->messages();
+    }
+    // Each thread takes memory of its own (a stack, an arena of the
+    // allocator's, the encoders' frames): where it runs out (ulimit -v),
+    // the run is made again with half the threads, as it is where threads
+    // will not start; from the start, which a file (never in place before
+    // the end) or an untouched pipe allows.
+    for (;;) {
+        try {
+            return capture(options);
+        } catch (const std::bad_alloc&) {
+            if (options.jobs > 1 && (options.output != "-" || bytes_written() == 0)) {
+                options.jobs /= 2;
+                options.video.threads = options.jobs;
+                forget_bytes_written();  // the run that ran out wrote nothing that stays
+                continue;
+            }
+            // The unwinding has removed what was being written.
+            return complain("out of memory", EXIT_OUTPUT_FAILURE);
+        }
+    }
 }

@@ -26,6 +26,7 @@ std::string duration(double seconds) {
 
 std::uint64_t bytes_written() { return written.load(std::memory_order_relaxed); }
 void count_bytes_written(std::uint64_t bytes) { written.fetch_add(bytes, std::memory_order_relaxed); }
+void forget_bytes_written() { written.store(0, std::memory_order_relaxed); }
 
 std::string human_bytes(std::uint64_t bytes) {
     char text[32];

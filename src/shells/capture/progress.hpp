@@ -37,5 +37,6 @@ std::string human_bytes(std::uint64_t bytes);
 // What the outputs of this process have written so far.
 std::uint64_t bytes_written();
 void count_bytes_written(std::uint64_t bytes);
+void forget_bytes_written();
 
 }  // namespace ringzoom
