@@ -8,7 +8,8 @@ served page in WEB_DIR:
   - page.css becomes the page's <style>, favicon.ico a data: URL;
   - keys.js, monitor.js and ringzoom.js become data: URLs, which an import
     map gives for the names page.js imports them by;
-  - page.js is the page's inline module; the WebAssembly module is a data:
+  - early.js and old-browser.js become inline scripts, page.js the
+    page's inline module; the WebAssembly module is a data:
     URL it is told of (window.ringzoomOneFile) before it runs;
   - what a folder cannot have goes: the web app manifest (no service worker
     starts from file:// either: page.js does not ask for one there), the
@@ -64,9 +65,12 @@ def one_file_page(web_dir):
     told = {"wasm": data_url("application/wasm", read("ringzoom.wasm"))}
     prelude = (f"<script>window.ringzoomOneFile = {json.dumps(told)};</script>\n"
                f'<script type="importmap">{json.dumps({"imports": modules})}</script>\n')
-    page = replace_once(page, "<script nomodule>", prelude + "<script nomodule>")
+    page = replace_once(page, '<script nomodule src="old-browser.js"></script>',
+                        prelude + f'<script nomodule>\n{script_text(read("old-browser.js").decode("utf-8"))}</script>')
+    page = replace_once(page, '<script src="early.js"></script>',
+                        f'<script>\n{script_text(read("early.js").decode("utf-8"))}</script>')
     player = script_text(read("page.js").decode("utf-8"))
-    page = replace_once(page, '<script type="module" src="page.js" onerror="ringzoomScriptFailed()"></script>',
+    page = replace_once(page, '<script type="module" src="page.js"></script>',
                         f'<script type="module">\n{player}</script>')
     return page
 

@@ -52,7 +52,8 @@ export async function serveFolder(dir, { prefix = "/", answer = () => false, ext
     try {
       const body = name in extra ? extra[name] : await readFile(path.join(dir, path.basename(name)));
       res.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "application/octet-stream",
-                           "Cache-Control": "no-cache", ...headers }).end(body);
+                           "Content-Length": Buffer.byteLength(body), "Cache-Control": "no-cache", ...headers });
+      res.end(req.method === "HEAD" ? undefined : body);
     } catch {
       res.writeHead(404).end();
     }
@@ -87,7 +88,11 @@ export function collectErrors(page) {
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
+  // Chromium reports a HEAD request, answered, as aborted: it has no body.
+  page.on("requestfailed", (r) => {
+    if (!(r.method() === "HEAD" && r.failure() && r.failure().errorText === "net::ERR_ABORTED"))
+      errors.push(`request failed: ${r.method()} ${r.url()} (${r.failure() && r.failure().errorText})`);
+  });
   return errors;
 }
 

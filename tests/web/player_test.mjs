@@ -77,7 +77,7 @@ try {
       ["Alt+Enter", true, "running", (r) => r.fullscreen === "player"],
       ["Alt+Enter", true, "running", (r) => r.fullscreen === null],
       ["Tab", false, "running", (r) => r.focus === "pause"],
-      ["Tab", false, "running", (r) => r.focus === "link"],
+      ["Tab", false, "running", (r) => r.focus === "counter-button"],
       ["Shift+Tab", false, "running", (r) => r.focus === "pause"],
       ["Space", false, "running", () => page.evaluate(() => window.ringzoom.paused())],  // works the focused Pause
       ["Enter", false, "running", () => page.evaluate(() => !window.ringzoom.paused())],  // and Play again
@@ -384,6 +384,7 @@ try {
       readFile(path.join(webDir, path.basename(name))).then((body) => {
         res.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "application/octet-stream",
                              "Content-Length": body.length, "Cache-Control": "no-store" });
+        if (res.req.method === "HEAD") return setTimeout(() => res.end(), 800);
         let at = 0;
         const more = () => {
           if (res.destroyed) return;
@@ -400,15 +401,22 @@ try {
     await context.addInitScript(() => { window.ringzoomTest = { record: true }; });
     const page = await context.newPage();
     await page.goto(site.base, { waitUntil: "commit" });
-    const said = new Set();
+    const said = new Set(), announced = new Set();
+    let firstFigureWithScriptIn = null;
     let pressed = false;
     const until = Date.now() + 120000;
     while (Date.now() < until) {
       const now = await page.evaluate(() => ({
-        loading: !document.getElementById("loading").hidden && document.getElementById("loading").textContent,
+        loading: !document.getElementById("loading").hidden && document.getElementById("loading").textContent.trim(),
         state: window.ringzoom ? window.ringzoom.state() : "no player yet",
+        // What a screen reader is told: the loading line's live part.
+        live: [...document.querySelectorAll("[role=status], [aria-live]")].map((e) => e.textContent).join("|"),
+        scriptIn: performance.getEntriesByType("resource").some((e) => e.name.endsWith("/ringzoom.js") &&
+                                                                       e.initiatorType !== "fetch"),
       })).catch(() => ({ loading: false, state: "navigating" }));
       if (now.loading) said.add(now.loading);
+      if (now.live !== undefined && !["running", "ended"].includes(now.state)) announced.add(now.live);
+      if (firstFigureWithScriptIn === null && /\d+ %/.test(now.loading || "")) firstFigureWithScriptIn = now.scriptIn;
       if (!pressed && /\d+ %/.test(now.loading || "")) {
         await page.keyboard.press("q");
         pressed = true;
@@ -419,6 +427,11 @@ try {
     const percents = [...said].map((t) => Number((/(\d+) %/.exec(t) || [])[1])).filter((n) => n >= 0);
     checks.ok(said.has("Loading ringzoom\u2026") && percents.length >= 2 && percents.some((n) => n > 0),
               `on a slow network the page said ${JSON.stringify([...said])}`);
+    checks.ok(firstFigureWithScriptIn === false,
+              `the loading line's figure came only once ringzoom.js was in (${firstFigureWithScriptIn})`);
+    // Read out: the start, then (in the live region for it) the demo playing.
+    checks.ok([...announced].every((t) => !/\d/.test(t)) && announced.size <= 2,
+              `while loading, a screen reader was told ${JSON.stringify([...announced])}`);
     const end = await page.evaluate(() => ({ state: window.ringzoom.state(), hashes: window.ringzoom.hashes() }));
     checks.ok(pressed && end.state === "ended" && end.hashes.length === 1 && end.hashes[0][0] === 1,
               `a key pressed while loading: ${end.state} after ${end.hashes.length} frames (wanted 1, frame 1)`);

@@ -1,7 +1,9 @@
 // The player around the WebAssembly demo: it loads the module (or says why
 // it cannot), gives it a monitor, a keyboard and a text screen, and works
-// like a video player: fullscreen, a link to the frame on screen, an info
-// panel, pause, Play again after the credits.
+// like a video player: fullscreen, a link to the frame on screen (shared
+// where the device shares, else copied), the frame saved as a picture, its
+// number and time on request, an info panel, pause and a frame back or on
+// while paused, Play again after the credits.
 //
 // The module's side (web_main.cpp) runs the whole demo once a run; between
 // runs it waits for nextRun(), which the player answers with the frame to
@@ -15,6 +17,7 @@ const CONTROLS_MS = 3000;    // controls stay this long after the pointer moves
 const HINT_MS = 5000;
 const TAP_SLOP_PX = 16;      // a press that moves further is a swipe, not a tap
 const TAP_CLICK_MS = 1000;   // a tap's own click comes this soon after it, or not at all
+const DOUBLE_PRESS_MS = 500; // a press this soon after Play again is its double-click's second, not a key
 // The smallest module with a SIMD instruction (i8x16.popcnt of a splat).
 const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
                                    65, 0, 253, 15, 253, 98, 11]);
@@ -24,6 +27,8 @@ const player = $("player"), stage = $("stage"), box = $("box"), text = $("text")
 const message = $("message"), toast = $("toast"), info = $("info"), controls = $("controls");
 const playButton = $("play"), againButton = $("again"), pauseButton = $("pause"), linkButton = $("link");
 const infoButton = $("info-button"), fullscreenButton = $("fullscreen");
+const saveButton = $("save"), counterButton = $("counter-button"), counter = $("counter");
+const stepBackButton = $("step-back"), stepForwardButton = $("step-forward"), progress = $("progress");
 const testing = window.ringzoomTest || {};  // what a test asked for before the page loaded
 const loading = $("loading"), spoken = $("spoken");
 
@@ -38,8 +43,15 @@ let paused = false;
 let monitor = null;
 let wasm = null;         // the module's exports
 let startRun = null;     // answers the module's nextRun()
+let startAfterRun = null; // what the next nextRun() begins at once (a frame back)
+let keepPicture = false;  // that run's mode set leaves the last picture up (no black between)
 let heldWaiters = [];
 let shownFrame = 0;
+let firstFrame = 1;       // where the run (and Play again) starts: 1, or K of #frame=K
+let begunAt = null;       // when and where a click on Play again last began a run
+let stepsLeft = 0;        // frames to let through while paused (a frame on)
+let jumpTo = 0;           // a run to begin at once when this one has ended (a frame back), or 0
+let workerAsked = false;  // the service worker, asked for once the first frame is up
 const shown = { indices: new Uint8Array(64000), rgb: new Uint32Array(256), times: [], work: [], hashes: [] };
 
 // ---- Messages -------------------------------------------------------------
@@ -76,7 +88,7 @@ function say(what, ms = 4000) {
 function requestedFrame() {
   let hash = location.hash.slice(1);
   try { hash = decodeURIComponent(hash); } catch { /* kept as it is */ }
-  const match = /^frame=(.*)$/s.exec(hash);
+  const match = /^frame=(.*)$/si.exec(hash);  // #Frame=K as well: links get retyped
   if (!match) return { frame: 1 };
   const value = match[1];
   if (/^[0-9]{1,14}$/.test(value) && Number(value) >= 1 && Number(value) <= LAST_FRAME) return { frame: Number(value) };
@@ -99,10 +111,12 @@ function begin(first) {
   startRun = null;
   keyPressed = keyWhileLoading;
   keyWhileLoading = false;
+  const wasLoading = state === "loading";
   state = "running";
   againButton.hidden = true;
   loading.hidden = true;
-  spoken.textContent = "";
+  // Said once at the start (the loading line's own changes are not read out).
+  if (wasLoading) spoken.textContent = "ringzoom is playing. Press any key, or tap the picture, to end it.";
   hint.hidden = false;
   hint.classList.remove("gone");
   clearTimeout(hintTimer);
@@ -112,7 +126,14 @@ function begin(first) {
   go(first);
 }
 
-function held() { return paused || document.hidden; }
+function held() {
+  if (jumpTo) return false;  // a run being ended at once, for a frame back
+  if (stepsLeft > 0 && !document.hidden) {
+    stepsLeft--;
+    return false;
+  }
+  return paused || document.hidden;
+}
 
 function releaseHeld() {
   if (held() && !keyPressed) return;
@@ -133,13 +154,32 @@ function setPaused(value) {
   wakeControls();
 }
 
+// Paused: the next frame, and held again after it.
+function stepForward() {
+  if (state !== "running" || !paused) return;
+  stepsLeft = 1;
+  const waiters = heldWaiters;
+  heldWaiters = [];
+  for (const resume of waiters) resume();
+}
+
+// Paused: the frame before, as a run from it (a late start is as quick as
+// any): this run ends with no credits shown, and the next begins there.
+function stepBack() {
+  if (state !== "running" || !paused || shownFrame <= 1) return;
+  jumpTo = shownFrame - 1;
+  press();
+}
+
 // What the module calls.
 const pageSide = {
   modeChanged(mode) {
+    if (jumpTo && mode !== 0x13) return;  // a frame back: the picture stays up meanwhile
     const graphics = mode === 0x13;
     monitor.element.hidden = !graphics;
     text.hidden = graphics;
-    if (graphics) monitor.blank();
+    if (graphics && !keepPicture) monitor.blank();
+    keepPicture = false;
   },
   showFrame(frame, indices, rgb) {
     monitor.show(indices, rgb);
@@ -149,6 +189,8 @@ const pageSide = {
     shown.times.push(performance.now());
     if (shown.times.length > 2000) shown.times.shift();
     if (testing.record) shown.hashes.push([frame, fnv1a(indices)]);
+    updateCounter();
+    if (!workerAsked) askForWorker();
   },
   keyWaiting: () => keyPressed,
   held,
@@ -157,9 +199,20 @@ const pageSide = {
     return new Promise((resolve) => {
       startRun = resolve;
       if (state === "loading") firstRun();
+      else if (startAfterRun) {
+        const go = startAfterRun;
+        startAfterRun = null;
+        go();
+      }
     });
   },
   runEnded() {
+    if (jumpTo) {  // a frame back: the next run at once, paused at its first frame
+      const first = jumpTo;
+      state = "ended";
+      startAfterRun = () => { jumpTo = 0; keepPicture = true; begin(first); };
+      return;
+    }
     state = "ended";
     hint.hidden = true;
     againButton.hidden = false;
@@ -174,8 +227,8 @@ const pageSide = {
     shown.work.push(milliseconds);
     if (shown.work.length > 2000) shown.work.shift();
   },
-  clearText() { text.textContent = ""; },
-  print(s) { text.textContent += s; },
+  clearText() { if (!jumpTo) text.textContent = ""; },
+  print(s) { if (!jumpTo) text.textContent += s; },
 };
 
 function firstRun() {
@@ -188,6 +241,7 @@ function firstRun() {
   }
   const { frame, bad } = requestedFrame();
   if (bad) note(bad);
+  firstFrame = frame;
   if (matchMedia("(prefers-reduced-motion: reduce)").matches) paused = true;
   begin(frame);
 }
@@ -212,55 +266,86 @@ class LoadError extends Error {}
 // one file, which gives it as a data: URL before its scripts run.
 const WASM_URL = window.ringzoomOneFile ? window.ringzoomOneFile.wasm : new URL("ringzoom.wasm", import.meta.url);
 
-async function instantiate(imports) {
-  const url = WASM_URL;
-  let response;
+// The module's code is asked for at once, beside ringzoom.js (whose own
+// bytes come meanwhile), and read whole as it comes, so that the loading
+// line counts both.
+function fetchWasm() {
+  return (async () => {
+    let response;
+    try {
+      response = await fetch(WASM_URL);
+    } catch (error) {
+      throw new LoadError(`Could not load ringzoom.wasm (${error.message}). Is the network down?`);
+    }
+    if (!response.ok)
+      throw new LoadError(`Could not load ringzoom.wasm: the server answered ${response.status} ${response.statusText}`.trim() + ".");
+    const type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
+    if (type !== "application/wasm")
+      throw new LoadError(`Could not load ringzoom.wasm: the server sends it as ${type || "a file of no type"}, ` +
+                          "where it must be application/wasm.");
+    loaded.wasmTotal = Number(response.headers.get("Content-Length")) || 0;
+    try {
+      return await countedBytes(response);
+    } catch (error) {
+      throw new LoadError(`Could not load ringzoom.wasm (${error.message}). Is the network down?`);
+    }
+  })();
+}
+
+async function instantiate(bytes, imports) {
   try {
-    response = await fetch(url);
+    return await WebAssembly.instantiate(await bytes, imports);
   } catch (error) {
-    throw new LoadError(`Could not load ringzoom.wasm (${error.message}). Is the network down?`);
-  }
-  if (!response.ok)
-    throw new LoadError(`Could not load ringzoom.wasm: the server answered ${response.status} ${response.statusText}`.trim() + ".");
-  const type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
-  if (type !== "application/wasm")
-    throw new LoadError(`Could not load ringzoom.wasm: the server sends it as ${type || "a file of no type"}, ` +
-                        "where it must be application/wasm.");
-  try {
-    const counted = countedResponse(response);
-    if (WebAssembly.instantiateStreaming) return await WebAssembly.instantiateStreaming(counted, imports);
-    return await WebAssembly.instantiate(await counted.arrayBuffer(), imports);
-  } catch (error) {
+    if (error instanceof LoadError) throw error;
     throw new LoadError(`Could not start ringzoom.wasm (${error.message}).`);
   }
 }
 
-// The same response, its bytes counted into the loading line as they come.
-function countedResponse(response) {
-  const total = Number(response.headers.get("Content-Length")) || 0;
-  if (!response.body || !window.ReadableStream) return response;
-  let got = 0;
-  const reader = response.body.getReader();
-  const body = new ReadableStream({
-    async pull(controller) {
-      const { done, value } = await reader.read();
-      if (done) {
-        controller.close();
-        return;
-      }
-      got += value.byteLength;
-      showProgress(got, total);
-      controller.enqueue(value);
-    },
-    cancel: (why) => reader.cancel(why),
-  });
-  return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
+// What has come of ringzoom.js and ringzoom.wasm, in bytes; the script's
+// size is known once it is in (or from its headers, asked for beside it).
+const loaded = { wasm: 0, wasmTotal: 0, script: 0, scriptTotal: 0 };
+
+async function countedBytes(response) {
+  if (!response.body || !response.body.getReader) {
+    const whole = await response.arrayBuffer();
+    loaded.wasm = whole.byteLength;
+    showProgress();
+    return whole;
+  }
+  const reader = response.body.getReader(), parts = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    parts.push(value);
+    loaded.wasm += value.byteLength;
+    showProgress();
+  }
+  const whole = new Uint8Array(loaded.wasm);
+  let at = 0;
+  for (const part of parts) {
+    whole.set(part, at);
+    at += part.byteLength;
+  }
+  return whole;
 }
 
-function showProgress(got, total) {
+function askScriptSize(url) {
+  if (window.ringzoomOneFile || navigator.onLine === false) return;  // in the page already, or in the cache
+  fetch(url, { method: "HEAD" }).then((response) => {
+    if (!loaded.scriptTotal) loaded.scriptTotal = Number(response.headers.get("Content-Length")) || 0;
+    showProgress();
+  }, () => {});
+}
+
+// The figure only: the line's words were said once, and the end is said
+// as the demo starts (a live region that changed with every packet would
+// be read out over and over).
+function showProgress() {
   if (state !== "loading") return;
-  loading.textContent = total ? `Loading ringzoom\u2026 ${Math.min(99, Math.floor(got * 100 / total))} %`
-                              : `Loading ringzoom\u2026 ${Math.round(got / 1024)} KB`;
+  const got = loaded.wasm + loaded.script, total = loaded.wasmTotal + loaded.scriptTotal;
+  if (!got) return;
+  progress.textContent = loaded.wasmTotal && (loaded.scriptTotal || window.ringzoomOneFile)
+    ? `${Math.min(99, Math.floor(got * 100 / total))} %` : `${Math.round(got / 1024)} KB`;
 }
 
 function missingFeature() {
@@ -275,16 +360,23 @@ function missingFeature() {
 async function load() {
   const missing = missingFeature();
   if (missing) return fail(missing);
+  const bytes = fetchWasm();
+  bytes.catch(() => {});  // said when it is asked for
+  const scriptUrl = new URL("ringzoom.js", import.meta.url).href;
+  askScriptSize(scriptUrl);
   let createRingzoom;
   try {
     ({ default: createRingzoom } = await import("./ringzoom.js"));
   } catch (error) {
     return fail(`Could not load ringzoom.js (${error.message}).`);
   }
+  const entry = performance.getEntriesByName(scriptUrl).find((e) => e.initiatorType !== "fetch");  // not its HEAD
+  loaded.scriptTotal = loaded.script = (entry && (entry.encodedBodySize || entry.decodedBodySize)) || loaded.scriptTotal;
+  showProgress();
   createRingzoom({
     page: pageSide,
     instantiateWasm(imports, receive) {
-      instantiate(imports).then(({ instance, module }) => {
+      instantiate(bytes, imports).then(({ instance, module }) => {
         wasm = instance.exports;
         receive(instance, module);
       }, (error) => fail(error instanceof LoadError ? error.message : `Could not start ringzoom.wasm (${error.message}).`));
@@ -303,7 +395,10 @@ async function load() {
 
 function update() {
   const running = state === "running", over = state === "ended" || state === "failed";
-  pauseButton.hidden = linkButton.hidden = over;  // kept while loading: no shift when it starts
+  pauseButton.hidden = over;  // kept while loading: no shift when it starts
+  // The credits screen keeps the link and the picture (of the last frame).
+  linkButton.hidden = saveButton.hidden = state === "failed";
+  stepBackButton.hidden = stepForwardButton.hidden = !(running && paused);
   pauseButton.classList.toggle("paused", paused);
   const label = paused ? "Play" : "Pause";
   pauseButton.setAttribute("aria-label", label);
@@ -342,14 +437,63 @@ if (!(document.fullscreenEnabled || document.webkitFullscreenEnabled)) fullscree
 document.addEventListener("fullscreenchange", update);
 document.addEventListener("webkitfullscreenchange", update);
 
+// The device's own share sheet where it has one (phones), else the clipboard.
 async function copyLink() {
   const frame = shownFrame || 1, url = linkToFrame(frame);
+  if (navigator.share && matchMedia("(pointer: coarse)").matches) {
+    try {
+      await navigator.share({ title: `ringzoom, frame ${frame}`, url });
+      return;
+    } catch (error) {
+      if (error && error.name === "AbortError") return;  // the person closed the sheet
+    }
+  }
   try {
     await navigator.clipboard.writeText(url);
     say(`Link to frame ${frame} copied.`);
   } catch {
     say(url, 15000);  // no clipboard: the link itself, to select and copy
   }
+}
+
+// The frame on screen as a PNG, its exact 320x200 pixels in the DAC's
+// colours, named by its number.
+function savePicture() {
+  const frame = shownFrame || 1;
+  const canvas = document.createElement("canvas");
+  canvas.width = 320;
+  canvas.height = 200;
+  const context = canvas.getContext("2d");
+  const image = context.createImageData(320, 200);
+  for (let i = 0; i < 64000; i++) {
+    const c = shown.rgb[shown.indices[i]];
+    image.data[4 * i] = c >>> 16 & 0xFF;
+    image.data[4 * i + 1] = c >>> 8 & 0xFF;
+    image.data[4 * i + 2] = c & 0xFF;
+    image.data[4 * i + 3] = 255;
+  }
+  context.putImageData(image, 0, 0);
+  canvas.toBlob((blob) => {
+    if (!blob) return say("The picture could not be made.");
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(blob);
+    a.download = `ringzoom-frame-${frame}.png`;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+    say(`Frame ${frame} saved as ${a.download}.`);
+  }, "image/png");
+}
+
+// The frame number and its time at 70.086 frames a second, when shown.
+const REFRESH_HZ = 25175000 / 359200;
+function updateCounter() {
+  if (counter.hidden) return;
+  const frame = shownFrame || firstFrame;
+  const seconds = (frame - 1) / REFRESH_HZ;
+  const minutes = Math.floor(seconds / 60);
+  counter.textContent = `frame ${frame}  ${minutes}:${(seconds % 60).toFixed(2).padStart(5, "0")}`;
 }
 
 function openInfo() {
@@ -365,14 +509,30 @@ function closeInfo() {
 }
 
 pauseButton.addEventListener("click", () => setPaused(!paused));
-playButton.addEventListener("click", () => setPaused(false));
+playButton.addEventListener("click", () => {
+  setPaused(false);
+  // The button goes: its focus to the picture, where a key ends the demo.
+  box.focus({ preventScroll: true });
+});
 linkButton.addEventListener("click", copyLink);
 infoButton.addEventListener("click", () => (info.hidden ? openInfo() : closeInfo()));
 $("info-close").addEventListener("click", closeInfo);
 fullscreenButton.addEventListener("click", toggleFullscreen);
-againButton.addEventListener("click", () => {
-  if (location.hash) history.replaceState(null, "", location.pathname + location.search);
-  begin(1);
+againButton.addEventListener("click", (event) => {
+  // Clicked (not worked by a key): a second click there soon is its double's.
+  if (event.detail > 0) begunAt = { time: performance.now(), x: event.clientX, y: event.clientY };
+  begin(firstFrame);  // where the link it came from started, or 1
+});
+stepBackButton.addEventListener("click", stepBack);
+stepForwardButton.addEventListener("click", stepForward);
+saveButton.addEventListener("click", savePicture);
+counterButton.addEventListener("click", () => {
+  const on = counter.hidden;
+  counter.hidden = !on;
+  counterButton.setAttribute("aria-pressed", String(on));
+  counterButton.setAttribute("aria-label", on ? "Hide the frame number" : "Show the frame number");
+  counterButton.title = counterButton.getAttribute("aria-label");
+  updateCounter();
 });
 controls.addEventListener("focusin", wakeControls);
 
@@ -388,6 +548,7 @@ function keyWhileStarting(event) {
   return true;
 }
 for (const event of window.ringzoomEarlyKeys || []) keyWhileStarting(event);
+if ((window.ringzoomEarlyTaps || []).length) keyWhileLoading = true;  // tapped before this script ran
 if (window.ringzoomStarted) window.ringzoomStarted();
 
 window.addEventListener("keyup", (event) => {
@@ -441,7 +602,12 @@ stage.addEventListener("pointerup", (event) => {
   down = null;
   if (Math.hypot(event.clientX - x, event.clientY - y) > TAP_SLOP_PX) return;
   if (!info.hidden) closeInfo();
-  else if (onPicture && state === "running" && !isControl(event.target)) {
+  else if (onPicture && state === "loading" && !isControl(event.target)) {
+    keyWhileLoading = true;  // a tap while it loads is a key: the first frame, then the end
+  } else if (onPicture && state === "running" && !isControl(event.target)) {
+    // The second click of a double-click (or tap) on Play again is no key.
+    if (begunAt && performance.now() - begunAt.time < DOUBLE_PRESS_MS &&
+        Math.hypot(event.clientX - begunAt.x, event.clientY - begunAt.y) <= TAP_SLOP_PX) return;
     press();
     pressedByTapAt = performance.now();
   } else wakeControls();
@@ -470,10 +636,14 @@ window.ringzoom = {
   text: () => text.textContent,
 };
 
+// The service worker (after one visit the page starts offline) is asked for
+// once the first frame is up: its install fetches the page's files again,
+// which on a slow link would hold the first visit's own back.
+function askForWorker() {
+  workerAsked = true;
+  if (!("serviceWorker" in navigator) || location.protocol === "file:") return;
+  navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`ringzoom works online only: ${error.message}`));
+}
+
 update();
 load();
-if ("serviceWorker" in navigator && location.protocol !== "file:") {
-  window.addEventListener("load", () => {
-    navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`ringzoom works online only: ${error.message}`));
-  });
-}
