@@ -16,7 +16,7 @@ import { Checks, launch, nativeHashes } from "./harness.mjs";
 const [webDir, captureBinary] = process.argv.slice(2);
 const CREDITS = "\nanother pieze of lame code...\nby:...\nkestrune / drovk\n\nvossany party 2\n\n\n";
 // What a browser fetches for the served page.
-const SERVED = ["index.html", "page.css", "page.js", "keys.js", "monitor.js", "ringzoom.js", "ringzoom.wasm", "favicon.ico"];
+const SERVED = ["index.html", "page.css", "early.js", "page.js", "keys.js", "monitor.js", "ringzoom.js", "ringzoom.wasm", "favicon.ico"];
 const checks = new Checks("one-file page test");
 
 const folder = mkdtempSync(path.join(os.tmpdir(), "ringzoom-one-file-"));

@@ -157,7 +157,12 @@ function setPaused(value) {
 // Paused: the next frame, and held again after it.
 function stepForward() {
   if (state !== "running" || !paused) return;
-  stepsLeft = 1;
+  // The loop waiting while held goes on to the next frame; one not waiting
+  // yet lets the next frame through when it asks.
+  if (!heldWaiters.length) {
+    stepsLeft = 1;
+    return;
+  }
   const waiters = heldWaiters;
   heldWaiters = [];
   for (const resume of waiters) resume();

@@ -5,6 +5,7 @@
 // answers): the network's answer, when it comes, is kept for next time.
 const CACHE = "ringzoom";
 const NETWORK_WAIT_MS = 4000;
+let networkSilent = false;
 const FILES = [
   "./", "index.html", "early.js", "old-browser.js", "page.js", "page.css", "keys.js", "monitor.js", "ringzoom.js", "ringzoom.wasm",
   "manifest.webmanifest", "favicon.ico", "icon-192.png", "icon-512.png", "apple-touch-icon.png",
@@ -48,10 +49,13 @@ async function answer(request, network) {
            (navigate ? await cache.match("./") || await cache.match("index.html") : undefined);
   };
   let timer = 0;
-  const silence = new Promise((resolve) => { timer = setTimeout(resolve, NETWORK_WAIT_MS, "silent"); });
+  // Once silent, the network is not waited for again until it answers.
+  const silence = new Promise((resolve) => { timer = setTimeout(resolve, networkSilent ? 0 : NETWORK_WAIT_MS, "silent"); });
+  network.then(() => { networkSilent = false; }, () => {});
   try {
     const first = await Promise.race([network, silence]);
     if (first !== "silent") return first;
+    networkSilent = true;
     return await keptCopy() || await network;  // nothing kept: the network's answer, however late
   } catch (error) {
     const kept = await keptCopy();
