@@ -203,6 +203,8 @@ TEST(Video, Mp4IsWholeWhateverTheOutputIs) {
         std::string bytes = testing::slurp(dir / "out.mp4");
         ASSERT_EQ(bytes.compare(0, k.prefix.size(), k.prefix), 0);
         EXPECT_LT(bytes.size(), std::size_t(4 << 20)) << "the old file's tail is still there";
+        // Nor any of its bytes inside, where the writer skipped ahead.
+        EXPECT_EQ(bytes.find(std::string(16, 'Z')), std::string::npos) << "old bytes inside the video";
         std::ofstream(dir / "video.mp4", std::ios::binary) << bytes.substr(k.prefix.size());
         const auto [frames, errors] = count_frames(dir / "video.mp4");
         EXPECT_EQ(frames, "70");

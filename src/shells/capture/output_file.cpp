@@ -181,6 +181,10 @@ std::int64_t OutputFile::seek(std::int64_t offset, int whence) {
 
 std::size_t OutputFile::read_at(void* data, std::size_t bytes, std::int64_t offset) {
     flush();
+    // The output ends where this run's writing does: a file written over
+    // in place ("1<>") holds its old bytes after that, which are not read.
+    if (offset >= size()) return 0;
+    bytes = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(bytes), size() - offset));
     for (;;) {
         errno = EBADF;
         const ssize_t n = readable_ ? ::pread(fd_, data, bytes, origin_ + offset) : -1;
