@@ -20,7 +20,7 @@ BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libncurses-dev libgtest-
 TEST_PACKAGES := python3 xvfb xauth xdotool x11-apps imagemagick tmux procps clang libclang-rt-14-dev \
                  chromium ffmpeg libxfixes3 dosbox ncurses-term desktop-file-utils appstream lintian groff-base dpkg-dev file \
                  xscreensaver libxml2-utils xterm fonts-dejavu-core kitty tesseract-ocr \
-                 sway grim wtype foot firefox-esr
+                 sway grim wtype foot firefox-esr parallel
 # What the Debian package is made with.
 DEB_PACKAGES := dpkg-dev file
 PREFIX ?= /usr/local

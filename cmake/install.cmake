@@ -1,5 +1,5 @@
 # make install, make uninstall and the Debian package (CPack), for the
-# native build: the two programs, their manual pages, the desktop entry,
+# native build: the two programs (and the capture tool's video module), their manual pages, the desktop entry,
 # the AppStream metadata, the screen saver's entries, icons rendered from a frame of the demo, and the
 # web page's files when `make web` has built them.
 include(GNUInstallDirs)
@@ -13,6 +13,10 @@ if(RINGZOOM_CAPTURE)
   list(APPEND install_targets ringzoom-capture)
 endif()
 install(TARGETS ${install_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(RINGZOOM_CAPTURE)
+  # The capture tool's video encoders, where the program looks for them.
+  install(TARGETS ringzoom_capture_video LIBRARY DESTINATION ${RINGZOOM_VIDEO_MODULE_DIR})
+endif()
 
 # Manual pages: the version put in, gzipped (as Debian ships them).
 set(man_out ${CMAKE_BINARY_DIR}/man)

@@ -805,13 +805,18 @@ TEST(Capture, EveryThreadCountWritesTheSameBytes) {
         {{"-f", "y4m", "-n", "60", "--stage", "rotozoom"}},
         {{"-f", "y4m", "-n", "40", "--scale", "2"}},
         {{"-f", "gif", "-n", "80"}},
+        // Each GIF image compressed apart, at any rate, size and start.
+        {{"-f", "gif", "-n", "61", "--aspect", "4:3", "--start", "900"}},
+        {{"-f", "gif", "-n", "50", "--fps", "13.7", "--scale", "2"}},
         {{"-f", "png", "-n", "24", "--compression", "3"}},
+        // Fewer frames than the threads would compute ahead.
+        {{"-f", "raw", "-n", "5", "--start", "77"}},
     };
     for (const Case& k : cases) {
         std::string line;
         for (const auto& a : k.args) line += a + " ";
         std::string first;
-        for (const char* jobs : {"1", "2", "7"}) {
+        for (const char* jobs : {"1", "2", "7", "15"}) {
             SCOPED_TRACE(line + "-j " + jobs);
             TempDir dir;
             const bool png = k.args[1] == "png";

@@ -218,6 +218,29 @@ TEST(Video, Mp4IsWholeWhateverTheOutputIs) {
     }
 }
 
+TEST(Video, WithoutItsModuleAVideoIsRefusedInOneLineAndTheRestIsMade) {
+    // The program alone in a folder: no video module beside it, none in
+    // the library folder it would be installed with.
+    TempDir dir;
+    std::filesystem::copy_file(CAPTURE, dir / "ringzoom-capture");
+    const std::string alone = dir / "ringzoom-capture";
+    ProcessResult r = testing::run_process({alone, "-o", dir / "x.mp4", "-n", "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("ringzoom-capture: cannot write " + (dir / "x.mp4") + ": the video encoders cannot be loaded: "
+                          "it is neither at " + (dir / "ringzoom-capture-video.so") + " nor at ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.mp4"));
+    r = testing::run_process({alone, "-o", dir / "x.raw", "-n", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::filesystem::file_size(dir / "x.raw"), 3u * 64000);
+    // A module that is not one: said as the loader says it.
+    std::ofstream(dir / "ringzoom-capture-video.so") << "not a library";
+    r = testing::run_process({alone, "-o", dir / "x.webm", "-n", "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the video encoders cannot be loaded: " + (dir / "ringzoom-capture-video.so")), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST(Video, StandardOutputClosedOrFailingIsAFailureThatLeavesNothing) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' runtime must come first: the plain build checks this";
@@ -296,10 +319,11 @@ TEST(Video, AFailedReadBackFailsTheRunAndKeepsTheOldFile) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' runtime must come first: the plain build checks this";
 #endif
-    // The index goes to the front by reading the video back (five reads
-    // for this one): a read that fails there (the 1st, 3rd, 5th) is one
-    // line and status 1, and the file it would have replaced stays.
-    for (const char* after : {"0", "2", "4"}) {
+    // The index goes to the front by reading the video back (three reads
+    // for this one, none past its end): a read that fails there (the 1st,
+    // 2nd, 3rd) is one line and status 1, and the file it would have
+    // replaced stays.
+    for (const char* after : {"0", "1", "2"}) {
         SCOPED_TRACE(after);
         TempDir dir;
         std::ofstream(dir / "x.mp4") << "old";

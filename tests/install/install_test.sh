@@ -37,6 +37,10 @@ done
 [ "$("$root/bin/ringzoom-capture" --version)" = "ringzoom-capture $version" ] || fail "ringzoom-capture --version"
 "$root/bin/ringzoom-capture" -o "$dir/three.raw" -n 3
 [ "$(wc -c <"$dir/three.raw")" -eq 192000 ] || fail "the installed capture tool wrote no three frames"
+# Its video encoders, a module it loads from the library folder installed with it.
+"$root/bin/ringzoom-capture" -o "$dir/three.mp4" -n 3 || fail "the installed capture tool made no video"
+[ "$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$dir/three.mp4")" = 3 ] ||
+  fail "the installed capture tool's video has not three frames"
 
 desktop-file-validate "$root/share/applications/ringzoom.desktop" || fail "desktop entry"
 # The screen saver's entries: a valid entry that runs the installed program
@@ -67,7 +71,7 @@ done
 (cd "$build" && cpack -G DEB -B "$dir/deb" -D CPACK_OUTPUT_FILE_PREFIX="$dir/deb" >/dev/null)
 deb=$(ls "$dir"/deb/ringzoom_"$version"_amd64.deb)
 contents=$(dpkg-deb -c "$deb")
-for f in usr/bin/ringzoom usr/bin/ringzoom-capture usr/share/doc/ringzoom/copyright \
+for f in usr/bin/ringzoom usr/bin/ringzoom-capture usr/lib/x86_64-linux-gnu/ringzoom/ringzoom-capture-video.so usr/share/doc/ringzoom/copyright \
          usr/share/applications/ringzoom.desktop usr/share/man/man6/ringzoom.6.gz \
          usr/share/xscreensaver/config/ringzoom.xml usr/share/applications/screensavers/ringzoom.desktop; do
   echo "$contents" | grep -q " ./$f\$" || fail "the package has no $f"
@@ -76,6 +80,7 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version field"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "Architecture field"
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "Depends found no SDL from the binaries"
+dpkg-deb -f "$deb" Depends | grep -q libavcodec || fail "Depends found no libavcodec from the video module"
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^(E|W):' || true)
 [ -z "$report" ] || fail "lintian: $report"
 

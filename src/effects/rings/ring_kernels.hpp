@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "ringzoom/types.hpp"
@@ -100,11 +101,25 @@ public:
         : values_(new (std::nothrow) Value[static_cast<std::size_t>(2 * max_dx + 1) * (max_dy + 1)]),
           max_dx_(values_ ? max_dx : -1), max_dy_(values_ ? max_dy : -1), stride_(2 * max_dx + 1) {
         if (!values_) return;
+        // A value depends on dx^2 + dy^2 alone, which about one (dx, dy) in
+        // six shares with another: each is worked out once (where memory
+        // for that is had), the same value either way.
+        const std::size_t squares = static_cast<std::size_t>(max_dx) * max_dx + static_cast<std::size_t>(max_dy) * max_dy + 1;
+        std::unique_ptr<Value[]> known(new (std::nothrow) Value[squares]);
+        std::unique_ptr<bool[]> found(known ? new (std::nothrow) bool[squares]() : nullptr);
         for (int dy = 0; dy <= max_dy; ++dy) {
             Value* row = &values_[static_cast<std::size_t>(dy) * stride_ + max_dx];
             for (int dx = 0; dx <= max_dx; ++dx) {
-                const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-                row[dx] = row[-dx] = value_of(d);
+                const int n = dx * dx + dy * dy;
+                if (!found) {
+                    row[dx] = row[-dx] = value_of(std::sqrt(static_cast<double>(n)));
+                    continue;
+                }
+                if (!found[n]) {
+                    known[n] = value_of(std::sqrt(static_cast<double>(n)));
+                    found[n] = true;
+                }
+                row[dx] = row[-dx] = known[n];
             }
         }
     }

@@ -10,7 +10,7 @@ namespace ringzoom {
 
 CaptureSession::CaptureSession(Encoder& encoder, Stage stage, long long first, long long count,
                                CaptureProgress progress, int threads)
-    : first_(first), threads_(threads), monitor_(encoder, stage, first, first + count - 1, std::move(progress)) {}
+    : first_(first), count_(count), threads_(threads), monitor_(encoder, stage, first, first + count - 1, std::move(progress)) {}
 
 int CaptureSession::run() {
     // A late start picks the loop up where frame first-1 left it, found in
@@ -22,7 +22,7 @@ int CaptureSession::run() {
         monitor_.start_after(first_ - 1);
     }
     std::unique_ptr<FramesAhead> ahead;
-    if (threads_ > 1) ahead = std::make_unique<FramesAhead>(state ? state->phase : 0.0f, shared_workers(threads_));
+    if (threads_ > 1) ahead = std::make_unique<FramesAhead>(state ? state->phase : 0.0f, count_, shared_workers(threads_));
     return run_demo_on(clock_, monitor_, services_, &monitor_, state.get(), ahead.get());
 }
 

@@ -72,7 +72,7 @@ public:
 
 private:
     VirtualClock clock_;
-    long long first_;
+    long long first_, count_;
     int threads_;
     CaptureMonitor monitor_;
     CaptureServices services_{monitor_};

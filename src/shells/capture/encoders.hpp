@@ -52,9 +52,11 @@ std::unique_ptr<Encoder> make_png_encoder(const std::string& path, std::optional
 // One looping GIF of the frames first..first+count-1, sampled at `fps`
 // (at most half the refresh rate) with delays that keep the demo's pace.
 // `square`: at 4:3 with square pixels, each blended seam pixel the nearest
-// palette colour.
+// palette colour. With `threads` > 1 that many images are compressed at
+// once, written in order: the same bytes.
 std::unique_ptr<Encoder> make_gif_encoder(const std::string& path, long long first,
-                                          long long count, double fps, int scale, bool square = false);
+                                          long long count, double fps, int scale, bool square = false,
+                                          int threads = 1);
 
 // YUV4MPEG2, 4:4:4 full-range BT.601, at the exact refresh rate; with
 // `threads` > 1 frames are converted on that many threads, written in order.

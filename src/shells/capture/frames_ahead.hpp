@@ -23,9 +23,10 @@ public:
     static constexpr int BATCH = 4;  // frames a worker computes at a time
     static constexpr int MAX_BATCHES = 64;  // in hand at most: 32 MB
 
-    // `phase`: the loop's phase before its next frame; the work goes to
+    // `phase`: the loop's phase before its next frame; `frames`: how many
+    // the loop will take (no more are computed ahead); the work goes to
     // `pool`, whose threads may be shared with others.
-    FramesAhead(float phase, std::shared_ptr<WorkerPool> pool);
+    FramesAhead(float phase, long long frames, std::shared_ptr<WorkerPool> pool);
     ~FramesAhead() override;
     FramesAhead(const FramesAhead&) = delete;
     FramesAhead& operator=(const FramesAhead&) = delete;
@@ -52,6 +53,8 @@ private:
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<WorkerPool> pool_;
     float phase_;  // before the next frame to queue
+    long long frames_;  // to be taken; past them the loop computes its own
+    long long queued_ = 0;  // frames queued so far
     long long taken_ = 0;  // frames given to the loop
     Frame unforeseen_rings_, unforeseen_rotozoomed_;
 };

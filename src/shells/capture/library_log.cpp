@@ -12,10 +12,6 @@
 #include <mutex>
 #include <string>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 namespace ringzoom {
 
 namespace {
@@ -26,19 +22,6 @@ constexpr std::size_t PROBE_BYTES = 64u << 20;  // an encoder's frames and look-
 std::mutex mutex;
 std::string said;   // libav's errors, the last KEPT_BYTES of them
 int held_fd = -1;   // the file standard error goes to while held
-
-void keep(void* context, int level, const char* format, va_list args) {
-    if (library_log_asked()) {
-        av_log_default_callback(context, level, format, args);
-        return;
-    }
-    if (level > AV_LOG_ERROR) return;
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    const std::lock_guard<std::mutex> lock(mutex);
-    said += line;
-    if (said.size() > KEPT_BYTES) said.erase(0, said.size() - KEPT_BYTES);
-}
 
 std::string held_text() {
     if (held_fd < 0) return {};
@@ -57,12 +40,10 @@ bool library_log_asked() {
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-void keep_library_log() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        av_log_set_level(library_log_asked() ? AV_LOG_INFO : AV_LOG_ERROR);
-        av_log_set_callback(keep);
-    });
+void keep_library_line(const char* line) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    said += line;
+    if (said.size() > KEPT_BYTES) said.erase(0, said.size() - KEPT_BYTES);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

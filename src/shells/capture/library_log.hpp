@@ -13,8 +13,12 @@ namespace ringzoom {
 // True when RINGZOOM_LIBRARY_LOG asks for the libraries' own lines.
 bool library_log_asked();
 
-// Sends libav's log to the keeper (once; it prints only when asked).
+// Sends libav's log to the keeper (once; it prints only when asked):
+// in the video module (av_log_keeper.cpp), with libav.
 void keep_library_log();
+
+// Keeps a library's error line, the last few kilobytes of them.
+void keep_library_line(const char* line);
 
 // While one lives, what is written to file descriptor 2 is kept, not shown
 // (unless asked, or under the sanitizers, whose reports must be seen).

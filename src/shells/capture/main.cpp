@@ -47,7 +47,7 @@ std::unique_ptr<Encoder> make_encoder(const CaptureOptions& o) {
     switch (o.format) {
     case CaptureFormat::raw: return make_raw_encoder(o.output);
     case CaptureFormat::png: return make_png_encoder(o.output, o.pattern, o.scale, o.jobs, o.compression, o.square);
-    case CaptureFormat::gif: return make_gif_encoder(o.output, o.start, o.frames, o.gif_fps, o.scale, o.square);
+    case CaptureFormat::gif: return make_gif_encoder(o.output, o.start, o.frames, o.gif_fps, o.scale, o.square, o.jobs);
     case CaptureFormat::y4m: return make_y4m_encoder(o.output, o.scale, o.jobs);
     case CaptureFormat::video: return make_video_encoder(o.output, o.video);
     }
@@ -154,6 +154,11 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return complain(e.what(), EXIT_USAGE);
     }
+
+    // No more threads than frames: a short run (a chunk of a long render,
+    // one still) is not slowed by starting threads it has no work for.
+    options.jobs = static_cast<int>(std::min<long long>(options.jobs, std::max(1LL, options.frames)));
+    options.video.threads = std::min(options.video.threads, options.jobs);
 
     // The video libraries' own lines are held back while they work.
     std::optional<HeldStandardError> held;

@@ -88,7 +88,7 @@ void declare(OptionTable& table, Given& g) {
     table.value("--scale", "N", scale_help(), keep(g.scale));
     table.value("--fps", "F", "gif: images per second, 0.0016 to 35.043 (default 35.043, every 2nd frame); video: "
                               "1 to 70.086 (default: the refresh rate, 125875/1796, every frame)", keep(g.fps));
-    table.value("-j, --jobs", "N", "worker threads for the frames, the PNG images and the video encoder (default: "
+    table.value("-j, --jobs", "N", "worker threads for the frames, the PNG and GIF images and the video encoder (default: "
                                    "the cores available); raw, png, gif and y4m output is the same for every "
                                    "count", keep(g.jobs));
     table.value("--aspect", "4:3", "png and gif: 4:3 for square pixels at 4:3 (320x240 times --scale, scaled as "

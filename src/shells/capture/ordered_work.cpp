@@ -6,7 +6,7 @@ OrderedWork::OrderedWork(int threads) {
     if (threads <= 1) return;
     pool_ = shared_workers(threads);
     if (pool_->threads() == 0) pool_.reset();  // none started: each job on the caller's thread
-    else in_hand_limit_ = 2 * pool_->threads();
+    else in_hand_limit_ = 4 * pool_->threads();
 }
 
 OrderedWork::~OrderedWork() {
@@ -18,12 +18,17 @@ OrderedWork::~OrderedWork() {
 void OrderedWork::take_oldest(const Take& take, bool wait) {
     if (entries_.empty()) return;
     std::shared_ptr<Entry> entry = entries_.front();
-    {
+    const auto is_done = [&] {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        return entry->done;
+    };
+    if (!is_done()) {
+        if (!wait) return;
+        // Rather than wait, the caller's thread does a queued job itself
+        // (this one, or one after it); it waits only when all are under way.
+        while (!is_done() && pool_->run_one()) {}
         std::unique_lock<std::mutex> lock(shared_->mutex);
-        if (!entry->done) {
-            if (!wait) return;
-            shared_->done.wait(lock, [&] { return entry->done; });
-        }
+        shared_->done.wait(lock, [&] { return entry->done; });
     }
     entries_.pop_front();
     if (entry->error) std::rethrow_exception(entry->error);

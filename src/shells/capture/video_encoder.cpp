@@ -179,8 +179,13 @@ private:
         format_->io_close2 = &VideoEncoder::close_read_back;
 
         AVDictionary* muxing = nullptr;
-        if (settings_.format == VideoFormat::mp4)
+        if (settings_.format == VideoFormat::mp4) {
             av_dict_set(&muxing, "movflags", out_.readable() ? "+faststart" : "+frag_keyframe+empty_moov", 0);
+            // The movie's length in the frames' own time units, not in
+            // milliseconds: videos made in chunks then join (ffmpeg's concat)
+            // with every frame on its time.
+            av_dict_set_int(&muxing, "movie_timescale", codec_->time_base.den, 0);
+        }
         const int header = avformat_write_header(format_, &muxing);
         av_dict_free(&muxing);
         check(header, "cannot write");
@@ -377,3 +382,9 @@ std::unique_ptr<Encoder> make_video_encoder(const std::string& path, const Video
 }
 
 }  // namespace ringzoom
+
+// The video module's entry (video_module.hpp): what the tool asks for once
+// it has loaded the module, the libraries with it.
+extern "C" ringzoom::Encoder* ringzoom_video_encoder(const std::string& path, const ringzoom::VideoSettings& settings) {
+    return new ringzoom::VideoEncoder(path, settings);
+}

@@ -40,31 +40,49 @@ WorkerPool::~WorkerPool() {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
         tasks_.clear();
+        loop_tasks_.clear();
     }
     wake_.notify_all();
     for (std::thread& t : workers_) t.join();
 }
 
-void WorkerPool::run(std::function<void()> task) {
+void WorkerPool::run(std::function<void()> task, Priority priority) {
     if (workers_.empty()) {
         task();
         return;
     }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back(std::move(task));
+        (priority == Priority::loop ? loop_tasks_ : tasks_).push_back(std::move(task));
     }
     wake_.notify_one();
+}
+
+bool WorkerPool::take(std::function<void()>& task) {
+    std::deque<std::function<void()>>& from = loop_tasks_.empty() ? tasks_ : loop_tasks_;
+    if (stopping_ || from.empty()) return false;
+    task = std::move(from.front());
+    from.pop_front();
+    return true;
+}
+
+bool WorkerPool::run_one() {
+    std::function<void()> task;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!take(task)) return false;
+    }
+    task();
+    return true;
 }
 
 void WorkerPool::work() {
     leave_signals_to_the_main_thread();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        std::function<void()> task;
+        wake_.wait(lock, [&] { return stopping_ || take(task); });
         if (stopping_) return;
-        std::function<void()> task = std::move(tasks_.front());
-        tasks_.pop_front();
         lock.unlock();
         task();
         lock.lock();

@@ -1,7 +1,9 @@
 // The capture tool's worker threads: one pool for everything that runs on
 // them, the frames computed ahead (frames_ahead.hpp) and the images and
 // frames encoded (ordered_work.hpp), so a run has the threads -j asks for,
-// not a set of them for each. Tasks are taken in the order they were given.
+// not a set of them for each. Tasks are taken in the order they were given,
+// the loop's own (the frames it will need next) before the encoders': the
+// loop feeds the encoders, so work queued behind theirs would starve both.
 //
 // A client whose tasks may still be queued when it goes keeps what they use
 // in a shared_ptr the tasks hold, and a flag that tells them to do nothing.
@@ -27,15 +29,20 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     int threads() const { return static_cast<int>(workers_.size()); }
+    enum class Priority { encoding, loop };
     // Queues `task` for a worker; with none, runs it here and now.
-    void run(std::function<void()> task);
+    void run(std::function<void()> task, Priority priority = Priority::encoding);
+    // Runs the oldest queued task on the caller's thread, which would
+    // otherwise wait for the workers; false when none is queued.
+    bool run_one();
 
 private:
     void work();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<std::function<void()>> tasks_, loop_tasks_;
+    bool take(std::function<void()>& task);  // the next, under the lock
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
