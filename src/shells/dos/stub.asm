@@ -35,7 +35,7 @@
 ; BIOS and DOS through rm_int32, a trip to real mode that runs one
 ; interrupt. After every trip A20 is checked (a TSR may have switched it
 ; off) and switched on again (through the XMS driver where there is one).
-; NMI is masked while the CPU changes mode and put back as it was found; an
+; NMI is masked while the CPU changes mode and enabled again after; an
 ; NMI in protected mode is reflected to INT 2 like an IRQ; a spurious IRQ 7
 ; or 15 (in-service bit clear) is ignored, the slave's with an EOI to the
 ; master alone. Every end, the program's, an exception's or DOS's own (an
@@ -62,7 +62,7 @@
 ;                       request register; 62h, the master's EOI for IRQ 2
 ;   port 60h/64h        keyboard controller: D1h then DFh/DDh, A20 on/off
 ;   port 70h            bit 7: NMI masked during mode switches (index 0Dh),
-;                       read first where the chipset allows
+;                       enabled again after each; written only, never read
 ;   100000h             read only: a VDISK boot record at the start of
 ;                       extended memory (the no-XMS path)
 ;   port 92h            system control port A, bit 1: A20 (when it exists)
@@ -149,8 +149,8 @@ endstruc
 ; In real mode (never before the CPU is known to be a 386 in real mode):
 ; DS, SS, FS and GS on this segment (none keeps a protected-mode
 ; descriptor), ESP at the top of our stack with its upper half clear, the
-; real-mode interrupt table, NMI as it was found (interrupts as the caller
-; has them).
+; real-mode interrupt table, NMI enabled (interrupts as the caller has
+; them).
 %macro own_segments 0
     mov ax, cs
     mov ds, ax
@@ -164,7 +164,7 @@ endstruc
 %endmacro
 
 ; Entering protected mode: the flat data selector everywhere, the stack %1,
-; the protected-mode IDT, NMI as it was found.
+; the protected-mode IDT, NMI enabled.
 %macro flat_segments 1
     mov ax, DATA32_SEL
     mov ds, ax
@@ -257,15 +257,12 @@ start:
     mov dx, msg_v86
     jmp early_exit
 .real_mode:
-    ; NMI masked or not: port 70h's bit 7 where the chipset lets it be read
-    ; back (an open bus reads FFh: then enabled, as every BIOS leaves it).
-    ; Every mode switch masks NMI for its few instructions and puts back this.
-    in al, 0x70
-    cmp al, 0xFF
-    je .nmi_known
-    and al, 0x80
-    or [nmi_on], al
-.nmi_known:
+    ; NMI is not read back from port 70h: the port is write-only on most
+    ; chipsets, and what a read gives (the bus, the last index, a latch of
+    ; the chipset's own) says nothing sure of the mask; a value with bit 7
+    ; set, put back, would leave NMI masked after the exit. Every mode switch
+    ; masks NMI for its few instructions and then enables it, as every BIOS
+    ; leaves it (nmi_on), also at the end.
     ; CR0.TS, set by a task switch or a program that uses it, would make the
     ; first FPU instruction trap to INT 7 (#NM), whose usual real-mode handler
     ; returns to the same instruction for ever. In real mode with no V86

@@ -52,6 +52,24 @@ pm_init:
 ; ------------------------------------------------------- CPU exceptions
 ; Vectors 08h-0Fh are the master PIC's IRQ 0-7 as well: an IRQ there is one
 ; the PIC has in service, and is reflected; anything else is the CPU's.
+;
+; Why the in-service bit tells them apart. The PIC sets IRQ n's bit as the
+; CPU takes the interrupt, and the handler's EOI clears it. Every IRQ taken
+; here is reflected at once to its real-mode handler, which runs in real
+; mode and sends its EOI before it returns (the BIOS's, DOS's and the
+; drivers' handlers all do, or they would hold IRQ n and every lower one
+; off for good in the PIC's fully nested mode): by the time the program's
+; own code runs again, the bit is clear, so a CPU exception 08h-0Eh, which
+; only the program's code or this stub can raise, meets a clear bit and is
+; taken as an exception. The one way around it is a real-mode handler that
+; returns with its EOI still to send (a resident program that sends it from
+; a later interrupt): while its bit stays set, an exception of that vector
+; would be reflected to the handler as if IRQ n, and return to the faulting
+; instruction, which faults again - the demo would stop with no message
+; instead of one. Nothing the demo itself starts does that, and such a
+; handler already keeps every IRQ of lower priority than its own from
+; coming; the PIC gives no way to tell an IRQ whose bit was set before from
+; one set now, so this is left as it is.
 %macro EXCEPTION 1
 exc_%1:
 %if %1 == 2

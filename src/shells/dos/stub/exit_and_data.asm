@@ -153,7 +153,7 @@ call_vector:     db 0
 irq_vector:      db 0
 exc_vector:      db 0
 have_fpu:        db 0
-nmi_on:          db NMI_ON       ; port 70h's value out of a mode switch
+nmi_on:          db NMI_ON       ; port 70h's value out of a mode switch: NMI enabled
 
 align 4
 rm_regs:     times regs_size db 0
