@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """The DOS program's frame rate in DOSBox (a benchmark, not a test).
 
-  dos_fps.py DOS_DIR [CYCLES ...]   (default: "fixed 3000" "fixed 20000" "fixed 80000")
+  dos_fps.py DOS_DIR [CYCLES ...]
+  (default: "fixed 3000" "fixed 20000" "fixed 80000" "fixed 117578" "fixed 160000")
 
-For each cycles setting and both kernel sets, RZFPS runs the demo's frame
-loop without the retrace wait twice, for a few frames and for more; the
-frame rate is the extra frames over the extra wall-clock time, so DOSBox's
-start and end cancel out. With cycles=fixed N DOSBox runs N instructions a
-millisecond, so N * 1000 / fps is what a frame costs, and from the fastest
-fixed setting the table ends with the cycles=fixed the production frame
-loop needs for 70 and for 35 frames a second. The demo itself shows at most
-one frame per retrace: min(these figures, 70.086) frames a second.
+For each cycles setting, two figures:
+- computed: RZFPS runs the demo's frame loop without the retrace wait,
+  twice, for a few frames and for more, with each kernel set; the frame
+  rate is the extra frames over the extra wall-clock time, so DOSBox's
+  start and end cancel out. With cycles=fixed N DOSBox runs N instructions
+  a millisecond, so N * 1000 / fps is what a frame costs.
+- shown: RZFPS runs the production loop as the demo does, each frame shown
+  at the next retrace, and counts the BIOS clock's ticks (DOSBox's own,
+  emulated time) over the frames after the first: every frame takes a whole
+  number of 14.27 ms refreshes, so this is what the screen shows.
+The table ends with the settings that showed 70 and 35 frames a second (of
+those tried) and what the computed cost alone would need.
 """
 import os
 import re
@@ -46,25 +51,42 @@ def rate(display, dos_dir, kernels, cycles):
     return (many - few) / (t_many - t_few)
 
 
+BIOS_TICK_HZ = 1193182 / 65536
+REFRESH_HZ = 25175000 / 359200
+
+
+def shown_rate(display, dos_dir, cycles, computed):
+    """Frames a second shown, in emulated time: about 8 s of them."""
+    frames = 1 + max(30, int(LONG_RUN_SECONDS * min(computed, REFRESH_HZ)))
+    box = Dosbox(display, dos_dir, f"RZFPS S {frames}", settings=[("cpu", f"cycles={cycles}")])
+    out, rc = box.wait_exit(3600, f"RZFPS S {frames}")
+    shown, ticks = (int(v) for v in out.split())
+    return shown * BIOS_TICK_HZ / ticks
+
+
 def main():
     dos_dir = sys.argv[1]
-    settings = sys.argv[2:] or ["fixed 3000", "fixed 20000", "fixed 80000"]
-    print(f"{'cycles':<14} {'production fps':>15} {'reference fps':>14} {'production cycles a frame':>26}")
+    settings = sys.argv[2:] or ["fixed 3000", "fixed 20000", "fixed 80000", "fixed 117578", "fixed 160000"]
+    print(f"{'cycles':<14} {'shown fps':>10} {'computed fps':>13} {'reference fps':>14} {'cycles a frame':>15}")
     fixed = []
     with Xvfb(size="1024x768x24", noreset=True) as x:
         for cycles in settings:
             production = rate(x.display, dos_dir, "P", cycles)
             reference = rate(x.display, dos_dir, "R", cycles)
+            shown = shown_rate(x.display, dos_dir, cycles, production)
             match = re.fullmatch(r"fixed (\d+)", cycles)
-            per_frame = f"{int(match.group(1)) * 1000 / production:>26,.0f}" if match else f"{'':>26}"
+            per_frame = f"{int(match.group(1)) * 1000 / production:>15,.0f}" if match else f"{'':>15}"
             if match:
-                fixed.append((int(match.group(1)), production))
-            print(f"{cycles:<14} {production:>15.2f} {reference:>14.2f} {per_frame}", flush=True)
+                fixed.append((int(match.group(1)), production, shown))
+            print(f"{cycles:<14} {shown:>10.2f} {production:>13.2f} {reference:>14.2f} {per_frame}", flush=True)
     if fixed:
-        n, fps = max(fixed)
-        cost = n * 1000 / fps
-        print(f"from fixed {n}: cycles=fixed {cost * 70 / 1000:,.0f} for 70 frames a second, "
-              f"{cost * 35 / 1000:,.0f} for 35")
+        for wanted in (70, 35):
+            reached = [n for n, _, shown in fixed if shown >= wanted * 0.99]
+            said = f"cycles=fixed {min(reached)} shows {wanted}" if reached else \
+                f"none of those tried shows {wanted} (the most: fixed {max(fixed)[0]})"
+            n, fps, _ = max(fixed)
+            alone = n * 1000 / fps * wanted / 1000
+            print(f"{said}; the computing alone would need fixed {alone:,.0f}")
 
 
 if __name__ == "__main__":
