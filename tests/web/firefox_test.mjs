@@ -12,7 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
-import { Checks, nativeHashes, serveFolder } from "./harness.mjs";
+import { Checks, checkNativeFrames, serveFolder } from "./harness.mjs";
 
 const [webDir, captureBinary] = process.argv.slice(2);
 const FIREFOX = process.env.FIREFOX || "/usr/bin/firefox-esr";
@@ -42,13 +42,7 @@ const untilState = (page, state) =>
   page.waitForFunction((s) => window.ringzoom.state() === s, { timeout: 15000 }, state).then(() => true, () => false);
 const stateOf = (page) => page.evaluate(() => window.ringzoom.state());
 
-function checkFrames(label, shown, first, count) {
-  const run = shown.slice(0, count);
-  const native = nativeHashes(captureBinary, first, count);
-  const wrong = run.filter(([frame, hash], i) => frame !== first + i || native[i] !== hash).map(([frame]) => frame);
-  checks.ok(run.length === count && wrong.length === 0,
-            `${label}: ${run.length} of ${count} frames shown; ${wrong.slice(0, 8).join(", ") || "none"} not the native ones`);
-}
+const checkFrames = (...args) => checkNativeFrames(checks, captureBinary, ...args);
 
 // What the canvas shows is each pixel's palette colour.
 const canvasWrong = (page) => page.evaluate(() => {

@@ -110,3 +110,13 @@ export function nativeHashes(captureBinary, first, count) {
                            { maxBuffer: 64000 * count + 1 });
   return Array.from({ length: count }, (_, i) => fnv1a(raw.subarray(64000 * i, 64000 * (i + 1))));
 }
+
+// The frames a run showed ([frame, hash] each), from `first`, each once and
+// in order, are the native pipeline's: one check in `checks`.
+export function checkNativeFrames(checks, captureBinary, label, shown, first, count) {
+  const run = shown.slice(0, count);
+  const native = nativeHashes(captureBinary, first, count);
+  const wrong = run.filter(([frame, hash], i) => frame !== first + i || native[i] !== hash).map(([frame]) => frame);
+  checks.ok(run.length === count && wrong.length === 0,
+            `${label}: ${run.length} of ${count} frames shown; ${wrong.slice(0, 8).join(", ") || "none"} not the native ones`);
+}

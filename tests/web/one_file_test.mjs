@@ -11,7 +11,7 @@ import { copyFileSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { Checks, launch, nativeHashes } from "./harness.mjs";
+import { Checks, checkNativeFrames, launch } from "./harness.mjs";
 
 const [webDir, captureBinary] = process.argv.slice(2);
 const CREDITS = "\nanother pieze of lame code...\nby:...\nkestrune / drovk\n\nvossany party 2\n\n\n";
@@ -50,13 +50,7 @@ async function open(where = "", init = null) {
 const untilFrame = (page, frame) =>
   page.waitForFunction((f) => window.ringzoom && window.ringzoom.frame() >= f, frame, { timeout: 60000 });
 
-function checkFrames(label, shown, first, count) {
-  const run = shown.slice(0, count);
-  const native = nativeHashes(captureBinary, first, count);
-  const wrong = run.filter(([frame, hash], i) => frame !== first + i || native[i] !== hash).map(([frame]) => frame);
-  checks.ok(run.length === count && wrong.length === 0,
-            `${label}: ${run.length} of ${count} frames shown; ${wrong.slice(0, 8).join(", ") || "none"} not the native ones`);
-}
+const checkFrames = (...args) => checkNativeFrames(checks, captureBinary, ...args);
 
 try {
   {

@@ -227,29 +227,23 @@ def check_started_from_explorer(exe_dir, env):
     window, and after a key a normal end, status 0, though there was nowhere
     to print the credits."""
     starter = os.path.join(exe_dir, "test-programs", "start_detached.exe")
-    proc = subprocess.Popen(["wine", starter, os.path.join(exe_dir, "ringzoom.exe")], env=env,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    window = find_window(env)
-    press(window, "space", env)
-    try:
-        out, _ = proc.communicate(timeout=EXIT_SECONDS)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        fail("started as from Explorer: still running after a key")
-    if out != b"status 0\r\n":
-        fail(f"started as from Explorer (no console, no handles): {out!r}, not status 0")
+
+    def detached(args, key, what, status):
+        """ringzoom.exe ARGS as from Explorer; KEY to its window (or box); then STATUS."""
+        proc = subprocess.Popen(["wine", starter, os.path.join(exe_dir, "ringzoom.exe"), *args], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        press(find_window(env), key, env)
+        try:
+            out, _ = proc.communicate(timeout=EXIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            fail(f"{what}: still running after {key}")
+        if out != f"status {status}\r\n".encode():
+            fail(f"{what}: {out!r}, not status {status}")
+
+    detached([], "space", "started as from Explorer (no console, no handles)", 0)
     # A mistake with nowhere to print it: in a message box, then status 2.
-    proc = subprocess.Popen(["wine", starter, os.path.join(exe_dir, "ringzoom.exe"), "--bogus"], env=env,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    box = find_window(env, name="^ringzoom$")
-    press(box, "Return", env)
-    try:
-        out, _ = proc.communicate(timeout=EXIT_SECONDS)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        fail("--bogus started as from Explorer: still running after its box was closed")
-    if out != b"status 2\r\n":
-        fail(f"--bogus started as from Explorer: {out!r} after its box, not status 2")
+    detached(["--bogus"], "Return", "--bogus started as from Explorer, its box closed", 2)
 
 
 def check_program_kinds(exe_dir):
