@@ -63,6 +63,7 @@ class Sway:
         self.env.update(HOME=self.folder, XDG_RUNTIME_DIR=self.run_dir, SWAYSOCK=os.path.join(self.run_dir, "ipc"),
                         WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1",
                         LC_ALL="C.UTF-8")
+        self.leak_suppressions()
         self.log = open(os.path.join(self.folder, "sway.log"), "w+")
         self.proc = subprocess.Popen([*self.prefix, "sway", "-c", config], env=self.env, stdout=self.log,
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
@@ -77,6 +78,24 @@ class Sway:
         socket = next(n for n in os.listdir(self.run_dir) if n.startswith("wayland-") and not n.endswith(".lock"))
         self.env["WAYLAND_DISPLAY"] = socket
         return self
+
+    def leak_suppressions(self):
+        """Under the leak checker, the common suppressions and SDL's Wayland
+        driver's, in a file the compositor's user can read."""
+        options = self.env.get("LSAN_OPTIONS")
+        if not options:
+            return
+        merged = os.path.join(self.folder, "lsan.supp")
+        with open(merged, "w") as out:
+            for part in options.split(":"):
+                if part.startswith("suppressions="):
+                    with open(part.split("=", 1)[1]) as f:
+                        out.write(f.read())
+            with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-wayland.supp")) as f:
+                out.write(f.read())
+        os.chmod(merged, 0o644)
+        self.env["LSAN_OPTIONS"] = ":".join([p for p in options.split(":") if not p.startswith("suppressions=")] +
+                                            [f"suppressions={merged}"])
 
     def __exit__(self, *exc):
         self.proc.terminate()
@@ -162,45 +181,55 @@ def check_window(sway, binary, capture, palette):
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             started = time.monotonic()
             proc = sway.start([binary], out, err)
-            rect = window_rect(sway, "ringzoom", "the window", (1280, 960))
-            # Mesa's software rasteriser (no GPU here) may be drawing the next
-            # frame into the buffer the compositor shows: up to 20 shots.
-            k = shows_exact_frame(lambda: sway.shot(rect), started, capture, work, 4, "the window under sway", tries=20)
-            changes(lambda: sway.shot(rect)[2], "the window under sway")
-            print(f"wayland: a 1280x960 window under sway, frame {k} exactly")
-
-            subprocess.run([*sway.prefix, "swaymsg", '[app_id="ringzoom"]', "resize", "set", "1000", "700"],
-                           env=sway.env, check=True, capture_output=True)
-            rect = window_rect(sway, "ringzoom", "resized to 1000x700", (1000, 700))
-            settled(lambda: sway.shot(rect), lambda shot: letterbox_fault(shot, palette), "resized to 1000x700")
-
-            sway.keys("-M", "alt", "-k", "Return", "-m", "alt")
-            eventually(lambda: "" if (sway.node("ringzoom") or {}).get("fullscreen_mode") == 1 else "not fullscreen",
-                       "Alt+Enter")
-            def fills(shot):
-                sample = [pixel(shot, x, y) for y in range(0, OUTPUT_H, 9) for x in range(0, OUTPUT_W, 9)]
-                shown = sum(c in palette for c in sample)
-                return "" if shown > len(sample) * 3 // 4 else f"{shown} of {len(sample)} pixels in palette colours"
-            settled(lambda: sway.shot(), fills, "fullscreen")
-            sway.keys("-M", "alt", "-k", "Return", "-m", "alt")
-            window_rect(sway, "ringzoom", "Alt+Enter again", (1000, 700))
-            settled(lambda: sway.shot(sway.rect("ringzoom")), lambda shot: letterbox_fault(shot, palette),
-                    "back from fullscreen")
-
-            sway.keys("-k", "space")
             try:
-                status = proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                fail("under sway: still running 30 s after a key")
-            out.seek(0)
-            err.seek(0)
-            stdout, stderr = out.read().decode(), err.read().decode()
-            if status != 0 or stdout != CREDITS or stderr:
-                fail(f"under sway, a key: status {status}, standard output {stdout!r}, standard error {stderr!r}")
+                check_running_window(sway, proc, out, err, started, capture, palette, work)
+            finally:
+                # A failed check leaves the window running: it goes with the test.
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
         print("wayland: resized, letterboxed; fullscreen and back; a key ends it with the credits")
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def check_running_window(sway, proc, out, err, started, capture, palette, work):
+    """From the window's first frame to the key that ends it."""
+    rect = window_rect(sway, "ringzoom", "the window", (1280, 960))
+    # Mesa's software rasteriser (no GPU here) may be drawing the next
+    # frame into the buffer the compositor shows: up to 20 shots.
+    k = shows_exact_frame(lambda: sway.shot(rect), started, capture, work, 4, "the window under sway", tries=20)
+    changes(lambda: sway.shot(rect)[2], "the window under sway")
+    print(f"wayland: a 1280x960 window under sway, frame {k} exactly")
+
+    subprocess.run([*sway.prefix, "swaymsg", '[app_id="ringzoom"]', "resize", "set", "1000", "700"],
+                   env=sway.env, check=True, capture_output=True)
+    rect = window_rect(sway, "ringzoom", "resized to 1000x700", (1000, 700))
+    settled(lambda: sway.shot(rect), lambda shot: letterbox_fault(shot, palette), "resized to 1000x700")
+
+    sway.keys("-M", "alt", "-k", "Return", "-m", "alt")
+    eventually(lambda: "" if (sway.node("ringzoom") or {}).get("fullscreen_mode") == 1 else "not fullscreen",
+               "Alt+Enter")
+    def fills(shot):
+        sample = [pixel(shot, x, y) for y in range(0, OUTPUT_H, 9) for x in range(0, OUTPUT_W, 9)]
+        shown = sum(c in palette for c in sample)
+        return "" if shown > len(sample) * 3 // 4 else f"{shown} of {len(sample)} pixels in palette colours"
+    settled(lambda: sway.shot(), fills, "fullscreen")
+    sway.keys("-M", "alt", "-k", "Return", "-m", "alt")
+    window_rect(sway, "ringzoom", "Alt+Enter again", (1000, 700))
+    settled(lambda: sway.shot(sway.rect("ringzoom")), lambda shot: letterbox_fault(shot, palette),
+            "back from fullscreen")
+
+    sway.keys("-k", "space")
+    try:
+        status = proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        fail("under sway: still running 30 s after a key")
+    out.seek(0)
+    err.seek(0)
+    stdout, stderr = out.read().decode(), err.read().decode()
+    if status != 0 or stdout != CREDITS or stderr:
+        fail(f"under sway, a key: status {status}, standard output {stdout!r}, standard error {stderr!r}")
 
 
 def sixel_colours(palette):

@@ -70,14 +70,15 @@ bool draws_in_software(SDL_Renderer* renderer) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// For the leak checker only: Mesa's driver keeps a few bytes for the life of
-// the process, which the checker reports as a leak, and once the driver is
-// unloaded (as the renderer that was tried goes) it cannot name the library
-// to match the suppression by. So the drivers loaded stay loaded.
+// For the leak checker only: Mesa's driver (and its EGL, under Wayland) keeps
+// a few bytes for the life of the process, which the checker reports as a
+// leak, and once the library is unloaded (as the renderer that was tried
+// goes) it cannot name it to match the suppression by. So they stay loaded.
 void keep_gl_drivers_loaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+            if (info->dlpi_name &&
+                (std::strstr(info->dlpi_name, "_dri.so") || std::strstr(info->dlpi_name, "libEGL_mesa.so")))
                 dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
