@@ -23,7 +23,7 @@ FEW, MANY = 5, 25
 STAGES = [
     ("ring field", r"render_rings|ring_pixel|ring_row"),
     ("sines, cosines (motion, rotation)", r"fdlibm|next_motion|motion_at"),
-    ("rotozoom", r"rotozoom|row_offsets|reduced_terms|negative_spans|fill_columns|near_offsets|gather|find_near"),
+    ("rotozoom", r"rotozoom|scalar_rows|row_offsets|reduced_terms|negative_spans|fill_columns|near_offsets|gather|find_near"),
     ("trail blend", r"trail_blend|blend_"),
     ("copies and clear (host memcpy, memset)", r"libc\.so|present|clear"),
 ]

@@ -375,6 +375,9 @@ try {
   }
   breakage = null;
 
+  // The different figures of the loading line seen so far.
+  const percentsSeen = (said) => new Set([...said].map((t) => (/(\d+) %/.exec(t) || [])[1]).filter(Boolean)).size;
+
   // ---- A slow network: progress while it loads, and a key pressed then ----
   // ends the demo right after its first frame (a key waiting at start-up).
   {
@@ -398,10 +401,18 @@ try {
       return true;
     };
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-    await context.addInitScript(() => { window.ringzoomTest = { record: true }; });
+    await context.addInitScript(() => {
+      window.ringzoomTest = { record: true };
+      // How far the page's boxes and lines moved while it loaded.
+      window.shifted = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) if (!e.hadRecentInput) window.shifted += e.value;
+      }).observe({ type: "layout-shift", buffered: true });
+    });
     const page = await context.newPage();
     await page.goto(site.base, { waitUntil: "commit" });
     const said = new Set(), announced = new Set();
+    let shiftedWhileLoading = null;
     let firstFigureWithScriptIn = null;
     let pressed = false;
     const until = Date.now() + 120000;
@@ -417,7 +428,8 @@ try {
       if (now.loading) said.add(now.loading);
       if (now.live !== undefined && !["running", "ended"].includes(now.state)) announced.add(now.live);
       if (firstFigureWithScriptIn === null && /\d+ %/.test(now.loading || "")) firstFigureWithScriptIn = now.scriptIn;
-      if (!pressed && /\d+ %/.test(now.loading || "")) {
+      if (!pressed && /\d+ %/.test(now.loading || "") && percentsSeen(said) >= 3) {
+        shiftedWhileLoading = await page.evaluate(() => window.shifted);
         await page.keyboard.press("q");
         pressed = true;
       }
@@ -427,6 +439,8 @@ try {
     const percents = [...said].map((t) => Number((/(\d+) %/.exec(t) || [])[1])).filter((n) => n >= 0);
     checks.ok(said.has("Loading ringzoom\u2026") && percents.length >= 2 && percents.some((n) => n > 0),
               `on a slow network the page said ${JSON.stringify([...said])}`);
+    checks.ok(shiftedWhileLoading === 0,
+              `while the loading line's figure grew, the page's layout shifted by ${shiftedWhileLoading}`);
     checks.ok(firstFigureWithScriptIn === false,
               `the loading line's figure came only once ringzoom.js was in (${firstFigureWithScriptIn})`);
     // Read out: the start, then (in the live region for it) the demo playing.
