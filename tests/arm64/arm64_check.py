@@ -92,10 +92,17 @@ def check_machine_code(arm64):
           "multiply-add", flush=True)
 
 
+# The folder of each architecture's own libraries (the capture tool's video
+# module): the same place, named for its architecture.
+MULTIARCH = re.compile(r"/lib/(x86_64|aarch64)-linux-gnu/")
+
+
 def package_listing(deb):
-    """(mode, path) for each entry of the package, as dpkg -c shows it."""
+    """(mode, path) for each entry of the package, as dpkg -c shows it, the
+    multiarch folder's name the same for every architecture."""
     out = subprocess.run(["dpkg", "-c", deb], capture_output=True, text=True, check=True).stdout
-    return sorted((fields[0], fields[5]) for fields in (line.split(None, 5) for line in out.splitlines()))
+    return sorted((fields[0], MULTIARCH.sub("/lib/TRIPLET/", fields[5]))
+                  for fields in (line.split(None, 5) for line in out.splitlines()))
 
 
 def check_package(arm64, native, version):
