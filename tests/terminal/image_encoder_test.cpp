@@ -206,14 +206,18 @@ TEST(SixelEncoder, FewerRegistersTakeTheNearestHeldColour) {
     }
 }
 
-// Kitty: each escape's payload, joined and base64-decoded, is a PNG of the
-// frame's indices and the palette.
-TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
-    Fixture f;
-    ImageBox box;
-    box.columns = 97;
-    box.rows = 35;
-    const std::string out = kitty_image(f.frame, f.rgb, box);
+// A kitty stream taken apart: each escape's payload, joined and
+// base64-decoded, is a PNG (each chunk with its CRC) of paletted rows, each
+// a filter byte of 0 and its indices.
+struct KittyPicture {
+    std::string first_keys;
+    std::uint32_t width = 0, height = 0;
+    std::uint32_t palette[256] = {};
+    std::vector<std::uint8_t> indices;  // width x height
+    std::uint32_t colour(std::uint32_t x, std::uint32_t y) const { return palette[indices[y * width + x]]; }
+};
+
+void take_apart(const std::string& out, KittyPicture& picture) {
     std::string payload;
     std::size_t at = 0;
     int escapes = 0;
@@ -222,9 +226,7 @@ TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
         ASSERT_EQ(out.compare(at, 3, "\033_G"), 0);
         const std::size_t semicolon = out.find(';', at), end = out.find("\033\\", at);
         const std::string keys = out.substr(at + 3, semicolon - at - 3);
-        if (escapes == 0) {
-            EXPECT_EQ(keys, "a=T,f=100,i=1,p=1,q=2,C=1,c=97,r=35,m=1");
-        }
+        if (escapes == 0) picture.first_keys = keys;
         ASSERT_FALSE(last);
         last = keys.find("m=0") != std::string::npos;
         EXPECT_LE(end - semicolon - 1, 4096u);
@@ -234,8 +236,6 @@ TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
     }
     EXPECT_TRUE(last);
     EXPECT_GT(escapes, 1);
-    // Base64, then the PNG: its chunks (each with its CRC), the palette, and
-    // the rows inflated, each a filter byte of 0 and the frame's indices.
     std::string png;
     unsigned value = 0;
     int bits = 0;
@@ -252,40 +252,121 @@ TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
         }
     }
     ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
-    const auto be32 = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(png[i]) << 24 |
-                                          static_cast<std::uint8_t>(png[i + 1]) << 16 |
-                                          static_cast<std::uint8_t>(png[i + 2]) << 8 | static_cast<std::uint8_t>(png[i + 3]));
+    const auto be32 = [](const std::string& bytes, std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i]) << 24 |
+                                          static_cast<std::uint8_t>(bytes[i + 1]) << 16 |
+                                          static_cast<std::uint8_t>(bytes[i + 2]) << 8 |
+                                          static_cast<std::uint8_t>(bytes[i + 3]));
     };
     std::map<std::string, std::string> chunks;
     std::vector<std::string> order;
     for (std::size_t i = 8; i + 12 <= png.size();) {
-        const std::uint32_t size = be32(i);
+        const std::uint32_t size = be32(png, i);
         ASSERT_LE(i + 12 + size, png.size());
         const std::string kind = png.substr(i + 4, 4);
         const auto* start = reinterpret_cast<const Bytef*>(png.data() + i + 4);
-        EXPECT_EQ(be32(i + 8 + size), crc32(0, start, size + 4)) << kind;
+        EXPECT_EQ(be32(png, i + 8 + size), crc32(0, start, size + 4)) << kind;
         chunks[kind] = png.substr(i + 8, size);
         order.push_back(kind);
         i += 12 + size;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
-    EXPECT_EQ(chunks["IHDR"], std::string("\0\0\x01\x40\0\0\0\xc8\x08\x03\0\0\0", 13));
+    ASSERT_EQ(order, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    const std::string& header = chunks["IHDR"];
+    ASSERT_EQ(header.size(), 13u);
+    picture.width = be32(header, 0);
+    picture.height = be32(header, 4);
+    EXPECT_EQ(header.substr(8), std::string("\x08\x03\0\0\0", 5));  // 8 bits, paletted
     ASSERT_EQ(chunks["PLTE"].size(), 768u);
     for (int i = 0; i < 256; ++i) {
         const auto* c = reinterpret_cast<const std::uint8_t*>(chunks["PLTE"].data() + 3 * i);
-        EXPECT_EQ(static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]), f.rgb[i]) << "entry " << i;
+        picture.palette[i] = static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
     }
-    std::vector<std::uint8_t> rows(321 * 200);
+    const std::size_t stride = picture.width + 1;
+    std::vector<std::uint8_t> rows(stride * picture.height);
     uLongf size = rows.size();
     const std::string& idat = chunks["IDAT"];
     ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()), Z_OK);
     ASSERT_EQ(size, rows.size());
-    for (int y = 0; y < 200; ++y) {
-        ASSERT_EQ(rows[static_cast<std::size_t>(y) * 321], 0) << "row " << y;
-        for (int x = 0; x < 320; ++x)
-            ASSERT_EQ(rows[static_cast<std::size_t>(y) * 321 + 1 + x], f.frame[static_cast<std::size_t>(y) * 320 + x])
-                << "pixel " << x << "," << y;
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        ASSERT_EQ(rows[y * stride], 0) << "row " << y;
+        picture.indices.insert(picture.indices.end(), rows.begin() + y * stride + 1, rows.begin() + (y + 1) * stride);
+    }
+}
+
+// Over cells that kitty_layout finds no whole factors for: the frame itself,
+// its indices and the palette as they are.
+TEST(KittyImage, TheStreamIsTheFrameInExactColours) {
+    Fixture f;
+    ImageBox box;
+    box.columns = 97;
+    box.rows = 35;
+    KittyPicture picture;
+    ASSERT_NO_FATAL_FAILURE(take_apart(kitty_image(f.frame, f.rgb, box), picture));
+    EXPECT_EQ(picture.first_keys, "a=T,f=100,i=1,p=1,q=2,C=1,c=97,r=35,m=1");
+    ASSERT_EQ(picture.width, 320u);
+    ASSERT_EQ(picture.height, 200u);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(picture.palette[i], f.rgb[i]) << "entry " << i;
+    for (std::size_t i = 0; i < 64000; ++i) ASSERT_EQ(picture.indices[i], f.frame[i]) << "pixel " << i;
+}
+
+// The image is the cells divided by whole factors; scaled up by them, the
+// picture inside it is exactly 4:3, holds every source pixel (nearest
+// neighbour), and the margins round it are black. The palette has a black
+// entry, or a colour twice (one of the two is made black and its pixels take
+// the other), or neither: then the frame itself.
+TEST(KittyImage, ThePictureIsExactlyFourByThreeOnceScaled) {
+    enum class Palette { black_entry, a_colour_twice, all_distinct };
+    struct Case {
+        int cells_w, cells_h;
+        Palette palette;
+        std::uint32_t image_w, image_h, x, y, w, h;  // what kitty is sent: image, picture in it
+    };
+    const Case cases[] = {
+        // 100x36 cells of 9x19: 900x684, a 900x675 picture, drawn 2x3.
+        {900, 684, Palette::a_colour_twice, 450, 228, 0, 1, 450, 225},
+        {900, 684, Palette::black_entry, 450, 228, 0, 1, 450, 225},
+        // 80x23 cells of 9x17: 720x391 has no factors that keep 200 rows in
+        // a 390-high picture: the cells' own pixels, 520x390 in them.
+        {720, 391, Palette::a_colour_twice, 720, 391, 100, 0, 520, 390},
+        // 640x400: 532x399 (no smaller image holds a 4:3 picture of 320x200).
+        {640, 400, Palette::black_entry, 640, 400, 54, 0, 532, 399},
+        // 85x32 cells of 9x18 (kitty's own under Xvfb): 765x576 holds
+        // 764x573 only at its own size; 760x570, drawn 1x2, takes half the
+        // pixels for 0.5 % less picture.
+        {765, 576, Palette::a_colour_twice, 765, 288, 2, 1, 760, 285},
+        // Cells at 4:3 to the pixel: the frame itself fills them.
+        {800, 600, Palette::black_entry, 320, 200, 0, 0, 320, 200},
+        // No entry can be black: the frame itself over the cells.
+        {900, 684, Palette::all_distinct, 320, 200, 0, 0, 320, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cells_w) + "x" + std::to_string(c.cells_h) + " palette " +
+                     std::to_string(static_cast<int>(c.palette)));
+        Fixture f;
+        for (auto& p : f.frame) p = static_cast<std::uint8_t>(p % 16);  // entries 0 to 15 only
+        for (int i = 0; i < 256; ++i) f.rgb[i] = 0x010101u * static_cast<std::uint32_t>(i + 1);  // none black
+        if (c.palette == Palette::black_entry) f.rgb[200] = 0;
+        if (c.palette == Palette::a_colour_twice) f.rgb[7] = f.rgb[3];
+        ImageBox box;
+        box.columns = 10;
+        box.rows = 10;
+        box.kitty = kitty_layout(c.cells_w, c.cells_h);
+        KittyPicture picture;
+        ASSERT_NO_FATAL_FAILURE(take_apart(kitty_image(f.frame, f.rgb, box), picture));
+        ASSERT_EQ(picture.width, c.image_w);
+        ASSERT_EQ(picture.height, c.image_h);
+        if (c.image_w != 320) {
+            ASSERT_EQ(c.cells_w % c.image_w, 0u);
+            ASSERT_EQ(c.cells_h % c.image_h, 0u);
+            EXPECT_EQ(c.w * (c.cells_w / c.image_w) * 3, c.h * (c.cells_h / c.image_h) * 4);
+        }
+        for (std::uint32_t y = 0; y < c.image_h; ++y)
+            for (std::uint32_t x = 0; x < c.image_w; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                const std::uint32_t sx = (x - c.x) * 320 / c.w, sy = (y - c.y) * 200 / c.h;
+                const std::uint32_t wanted = inside ? f.rgb[f.frame[sy * 320 + sx]] : 0;
+                ASSERT_EQ(picture.colour(x, y), wanted) << x << "," << y;
+            }
     }
 }
 

@@ -490,8 +490,8 @@ def end_with_a_key(window, env, terminal, status_file, out_file, what):
 
 def check_real_kitty(binary, palette):
     """Debian's kitty, where it starts (it needs OpenGL: Mesa's, here): the
-    picture over its 4:3 box in the palette's colours (kitty scales by
-    nearest neighbour), moving; a key ends it."""
+    picture at exactly 4:3 in the palette's colours (kitty scales by nearest
+    neighbour), moving; a key ends it."""
     colours = set(palette)
     with Xvfb(size="1280x1024x24") as xvfb, tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, DISPLAY=xvfb.display, HOME=folder, XDG_CONFIG_HOME=folder)
@@ -522,8 +522,10 @@ def check_real_kitty(binary, palette):
                     break
                 time.sleep(0.25)
             box = lit_box(shot)
-            if not box or abs(box[2] * 3 - box[3] * 4) > max(box[2], box[3]) // 10:
-                fail(f"kitty: the picture's box is {box}, not about 4:3")
+            # Kitty fills the cells, rarely 4:3 to the pixel: the image's
+            # black margins make the picture itself exactly 4:3.
+            if not box or box[2] * 3 != box[3] * 4:
+                fail(f"kitty: the picture's box is {box}, not 4:3 to the pixel")
             left, top, bw, bh = box
             w, _, rgb = shot
             inside = [tuple(rgb[((top + y) * w + left + x) * 3:((top + y) * w + left + x) * 3 + 3])

@@ -140,7 +140,41 @@ ImageBox image_box(const TerminalGeometry& terminal, int max_w_px, int max_h_px)
     box.rows = std::clamp((box.height_px + ch / 2) / ch, 1, free_rows);
     box.column = (terminal.columns - box.columns) / 2;
     box.row = (free_rows - box.rows) / 2;
+    box.kitty = kitty_layout(box.columns * cw, box.rows * ch);
     return box;
+}
+
+KittyLayout kitty_layout(int cells_w, int cells_h) {
+    if (cells_w * 3 == cells_h * 4) return {};  // cells at 4:3 to the pixel: the frame fills them
+    struct Candidate {
+        int shown;  // the picture's width on the screen
+        long long pixels;
+        KittyLayout layout;
+    };
+    std::vector<Candidate> candidates;
+    for (int sx = 1; sx * SCREEN_WIDTH <= cells_w; ++sx) {
+        if (cells_w % sx != 0) continue;
+        for (int sy = 1; sy * SCREEN_HEIGHT <= cells_h; ++sy) {
+            if (cells_h % sy != 0) continue;
+            const long long pixels = static_cast<long long>(cells_w / sx) * (cells_h / sy);
+            if (pixels > KITTY_MOST_PIXELS) continue;
+            // The largest 4:3 picture, 4k x 3k on the screen, that these
+            // factors draw to the pixel: 4k a multiple of sx, 3k of sy.
+            int k = std::min(cells_w / 4, cells_h / 3);
+            while (k > 0 && ((4 * k) % sx != 0 || (3 * k) % sy != 0)) --k;
+            const int w = 4 * k / sx, h = 3 * k / sy;
+            if (w < SCREEN_WIDTH || h < SCREEN_HEIGHT) continue;  // a source pixel would be left out
+            candidates.push_back({4 * k, pixels, {cells_w / sx, cells_h / sy, (cells_w / sx - w) / 2, (cells_h / sy - h) / 2, w, h}});
+        }
+    }
+    // Of the pictures within 1 % of the largest, the fewest pixels: a few
+    // pixels less picture rather than twice the bytes every frame.
+    int largest = 0;
+    for (const Candidate& c : candidates) largest = std::max(largest, c.shown);
+    const Candidate* best = nullptr;
+    for (const Candidate& c : candidates)
+        if (c.shown * 100 >= largest * 99 && (!best || c.pixels < best->pixels)) best = &c;
+    return best ? best->layout : KittyLayout{};
 }
 
 SixelEncoder::SixelEncoder(int registers) : registers_(std::clamp(registers, 2, ENTRIES)) {}
@@ -333,28 +367,58 @@ void put_chunk(std::vector<std::uint8_t>& out, const char* kind, const std::uint
 
 }  // namespace
 
-std::vector<std::uint8_t> paletted_png(const Frame& frame, const std::uint32_t* rgb, int level) {
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(SCREEN_WIDTH + 1) * SCREEN_HEIGHT);
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {  // each row: filter 0, then its indices
-        rows[static_cast<std::size_t>(y) * (SCREEN_WIDTH + 1)] = 0;
-        std::copy_n(&frame[static_cast<std::size_t>(y) * SCREEN_WIDTH], SCREEN_WIDTH,
-                    &rows[static_cast<std::size_t>(y) * (SCREEN_WIDTH + 1) + 1]);
-    }
-    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<std::uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()), level) != Z_OK) return {};
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> header;
-    put_be32(header, SCREEN_WIDTH);
-    put_be32(header, SCREEN_HEIGHT);
-    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, paletted, deflate, no filter choice, no interlace
-    put_chunk(png, "IHDR", header.data(), header.size());
+std::vector<std::uint8_t> paletted_png(const Frame& frame, const std::uint32_t* rgb, int level,
+                                       const KittyLayout& layout) {
     std::uint8_t palette[PALETTE_ENTRIES * 3];
     for (std::size_t i = 0; i < PALETTE_ENTRIES; ++i) {
         palette[i * 3] = static_cast<std::uint8_t>(rgb[i] >> 16);
         palette[i * 3 + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
         palette[i * 3 + 2] = static_cast<std::uint8_t>(rgb[i]);
     }
+    const int image_w = layout.image_w, image_h = layout.image_h;
+    const bool margins = layout.w < image_w || layout.h < image_h;
+    // The margins' entry, and what each index is drawn with.
+    std::uint8_t drawn_as[PALETTE_ENTRIES];
+    for (std::size_t i = 0; i < PALETTE_ENTRIES; ++i) drawn_as[i] = static_cast<std::uint8_t>(i);
+    std::uint8_t margin = 0;
+    if (margins) {
+        const std::uint32_t* black = std::find(rgb, rgb + PALETTE_ENTRIES, 0u);
+        if (black != rgb + PALETTE_ENTRIES) {
+            margin = static_cast<std::uint8_t>(black - rgb);
+        } else {
+            int twin = -1, spare = -1;
+            for (int j = 1; j < static_cast<int>(PALETTE_ENTRIES) && spare < 0; ++j)
+                if (const std::uint32_t* first = std::find(rgb, rgb + j, rgb[j]); first != rgb + j) {
+                    spare = j;
+                    twin = static_cast<int>(first - rgb);
+                }
+            if (spare < 0) return {};
+            margin = static_cast<std::uint8_t>(spare);
+            drawn_as[spare] = static_cast<std::uint8_t>(twin);
+            std::fill_n(&palette[spare * 3], 3, std::uint8_t{0});
+        }
+    }
+    std::vector<int> source_column(static_cast<std::size_t>(layout.w));
+    for (int x = 0; x < layout.w; ++x) source_column[x] = nearest_source(x, layout.w, SCREEN_WIDTH);
+    const std::size_t stride = static_cast<std::size_t>(image_w) + 1;
+    std::vector<std::uint8_t> rows(stride * image_h, margin);
+    for (int y = 0; y < image_h; ++y) {  // each row: filter 0, then its indices
+        std::uint8_t* row = &rows[static_cast<std::size_t>(y) * stride];
+        row[0] = 0;
+        if (y < layout.y || y >= layout.y + layout.h) continue;
+        const std::uint8_t* source = &frame[static_cast<std::size_t>(nearest_source(y - layout.y, layout.h, SCREEN_HEIGHT)) * SCREEN_WIDTH];
+        std::uint8_t* picture = row + 1 + layout.x;
+        for (int x = 0; x < layout.w; ++x) picture[x] = drawn_as[source[source_column[x]]];
+    }
+    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<std::uint8_t> packed(packed_size);
+    if (compress2(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()), level) != Z_OK) return {};
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    put_be32(header, static_cast<std::uint32_t>(image_w));
+    put_be32(header, static_cast<std::uint32_t>(image_h));
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, paletted, deflate, no filter choice, no interlace
+    put_chunk(png, "IHDR", header.data(), header.size());
     put_chunk(png, "PLTE", palette, sizeof palette);
     put_chunk(png, "IDAT", packed.data(), packed_size);
     put_chunk(png, "IEND", nullptr, 0);
@@ -365,7 +429,8 @@ std::string kitty_image(const Frame& frame, const std::uint32_t* rgb, const Imag
     // Stored, not compressed: measured in kitty itself, the cheapest form for
     // both sides (zlib's fastest level on the RGB took ringzoom three times
     // the CPU for no less of kitty's), and a third of the bytes of RGB.
-    const std::vector<std::uint8_t> png = paletted_png(frame, rgb, Z_NO_COMPRESSION);
+    std::vector<std::uint8_t> png = paletted_png(frame, rgb, Z_NO_COMPRESSION, box.kitty);
+    if (png.empty()) png = paletted_png(frame, rgb, Z_NO_COMPRESSION);  // no entry for the margins
     if (png.empty()) return {};
     const std::string payload = base64(png.data(), png.size());
     std::string out;

@@ -12,11 +12,15 @@
 //   share it: fewer runs, the same picture); with fewer, registers hold
 //   evenly spaced entries of the palette and every entry takes the nearest
 //   of those.
-// - Kitty's graphics protocol (kitty, WezTerm, Ghostty, Konsole): the frame
-//   itself, 320x200, as a paletted PNG (its deflate blocks stored) base64 in
-//   chunks, placed over the box's cells and scaled by the terminal; each
-//   frame replaces the last (one image ID, one placement ID), the terminal
-//   told not to answer.
+// - Kitty's graphics protocol (kitty, WezTerm, Ghostty, Konsole): a
+//   paletted PNG (its deflate blocks stored) base64 in chunks, placed over
+//   the box's cells, which the terminal fills with it by nearest neighbour;
+//   each frame replaces the last (one image ID, one placement ID), the
+//   terminal told not to answer. The cells are rarely 4:3 to the pixel, so
+//   the image is the cells' size divided by whole factors, as small as holds
+//   every source pixel, with the picture inside it at exactly 4:3 once
+//   scaled, in black margins (kitty_layout); where no such factors are, the
+//   frame itself, 320x200, over the cells.
 //
 // Both start at the box's top-left cell and leave the cursor there.
 #pragma once
@@ -45,10 +49,29 @@ struct TerminalGeometry {
 // reaches the bottom and scrolls the screen. No larger than `max_w_px` x
 // `max_h_px` (0: no limit), the largest image the terminal takes: then
 // smaller than the room, and centred in it.
+// How a kitty image holds the picture: its size, and the picture's place and
+// size in it, in image pixels.
+struct KittyLayout {
+    int image_w = SCREEN_WIDTH, image_h = SCREEN_HEIGHT;
+    int x = 0, y = 0, w = SCREEN_WIDTH, h = SCREEN_HEIGHT;
+};
+
+// For cells of `cells_w` x `cells_h` pixels: the frame itself where they are
+// 4:3 to the pixel; else the image that is their size divided by whole
+// factors, with a picture at exactly 4:3 (once scaled) whose every source
+// pixel has an image pixel of its own: of those within 1 % of the largest,
+// the one of fewest pixels; the frame itself where there is none.
+KittyLayout kitty_layout(int cells_w, int cells_h);
+
+// The most pixels a kitty image has (a cells' size with no whole factors on
+// a large screen would take the screen's own): 1024 x 1024.
+constexpr long long KITTY_MOST_PIXELS = 1 << 20;
+
 struct ImageBox {
     int column = 0, row = 0;   // top-left cell, from 0
     int width_px = 0, height_px = 0;
     int columns = 0, rows = 0;
+    KittyLayout kitty;  // the kitty image over those cells
 };
 ImageBox image_box(const TerminalGeometry& terminal, int max_w_px = 0, int max_h_px = 0);
 
@@ -97,8 +120,13 @@ private:
 };
 
 // The frame as a paletted PNG (8 bits, the 256 entries, no filter), its
-// deflate at zlib `level` (0: stored). Empty if zlib fails.
-std::vector<std::uint8_t> paletted_png(const Frame& frame, const std::uint32_t* rgb, int level);
+// deflate at zlib `level` (0: stored), laid out as `layout` says: the
+// picture scaled by nearest neighbour, the margins black (an entry that is,
+// or one whose colour an earlier entry has, made black and its pixels drawn
+// with that one). Empty if zlib fails, or where margins are asked for and
+// no entry can be black.
+std::vector<std::uint8_t> paletted_png(const Frame& frame, const std::uint32_t* rgb, int level,
+                                       const KittyLayout& layout = {});
 // One kitty image of the frame over the box's cells.
 std::string kitty_image(const Frame& frame, const std::uint32_t* rgb, const ImageBox& box);
 // Deletes every image (on leaving).
