@@ -11,8 +11,8 @@ constexpr int H264_CRF = 20, H264_WORST = 51, VP9_CRF = 32, VP9_WORST = 63;
 
 }  // namespace
 
-const std::vector<FormatSpec>& capture_formats() {
-    static const std::vector<FormatSpec> formats = {
+const std::vector<FormatEntry>& capture_formats() {
+    static const std::vector<FormatEntry> formats = {
         {"raw", "raw", "", CaptureFormat::raw, VideoFormat::mp4, true, 0, 1, 0, 0},
         {"png", "png", "", CaptureFormat::png, VideoFormat::mp4, false, STILLS | TAKES_COMPRESSION, 1, 0, 0},
         {"gif", "gif", "", CaptureFormat::gif, VideoFormat::mp4, false, STILLS | TAKES_FPS, 1, 0, 0},
@@ -27,23 +27,23 @@ const std::vector<FormatSpec>& capture_formats() {
     return formats;
 }
 
-const FormatSpec* format_named(const std::string& name) {
-    for (const FormatSpec& f : capture_formats())
+const FormatEntry* format_named(const std::string& name) {
+    for (const FormatEntry& f : capture_formats())
         if (name == f.name) return &f;
     return nullptr;
 }
 
-std::string format_list(const std::function<bool(const FormatSpec&)>& keep, const char* last, bool video_as_one) {
+std::string format_list(const std::function<bool(const FormatEntry&)>& keep, const char* last, bool video_as_one) {
     std::vector<std::string> names;
     bool every_video = true;
-    for (const FormatSpec& f : capture_formats())
+    for (const FormatEntry& f : capture_formats())
         if (f.format == CaptureFormat::video) every_video = every_video && keep(f);
     const bool as_one = video_as_one && every_video;
-    for (const FormatSpec& f : capture_formats())
+    for (const FormatEntry& f : capture_formats())
         if (keep(f) && !(as_one && f.format == CaptureFormat::video)) names.push_back(f.name);
     if (as_one) {
         // Video beside others is named as one; alone, with its containers.
-        const auto video = [](const FormatSpec& f) { return f.format == CaptureFormat::video; };
+        const auto video = [](const FormatEntry& f) { return f.format == CaptureFormat::video; };
         names.push_back(names.empty() ? "video (" + format_list(video, "") + ")" : "video");
     }
     std::string listed;
@@ -53,12 +53,12 @@ std::string format_list(const std::function<bool(const FormatSpec&)>& keep, cons
 }
 
 std::string only_for(unsigned option) {
-    return "only for " + format_list([option](const FormatSpec& f) { return (f.takes & option) != 0; }, "and", true);
+    return "only for " + format_list([option](const FormatEntry& f) { return (f.takes & option) != 0; }, "and", true);
 }
 
 std::vector<std::string> format_names() {
     std::vector<std::string> names;
-    for (const FormatSpec& f : capture_formats()) names.push_back(f.name);
+    for (const FormatEntry& f : capture_formats()) names.push_back(f.name);
     return names;
 }
 

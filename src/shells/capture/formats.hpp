@@ -24,7 +24,7 @@ enum FormatOption : unsigned {
     TAKES_FPS = 1 << 5,          // --fps
 };
 
-struct FormatSpec {
+struct FormatEntry {
     const char* name;  // --format NAME, and the extension of a file in it
     const char* help;  // in --format's help
     const char* codec; // video: the codec's name
@@ -37,15 +37,15 @@ struct FormatSpec {
     int max_crf;        // video: the codec's worst quality
 };
 
-const std::vector<FormatSpec>& capture_formats();
+const std::vector<FormatEntry>& capture_formats();
 
 // The row of `name` (a --format value or an extension, lowercase), or null.
-const FormatSpec* format_named(const std::string& name);
+const FormatEntry* format_named(const std::string& name);
 
 // The names of the formats that `keep` keeps, as a list that ends in
 // `last` ("or", "and"); where `video_as_one` and every video format is
 // kept, those as "video" (or, alone, "video (mp4, webm, mkv)").
-std::string format_list(const std::function<bool(const FormatSpec&)>& keep, const char* last,
+std::string format_list(const std::function<bool(const FormatEntry&)>& keep, const char* last,
                         bool video_as_one = false);
 
 // What is said where an option (one FormatOption) is given for a format it

@@ -35,7 +35,7 @@ std::string extension_of(const std::string& path) {
     return ext;
 }
 
-bool is_video(const FormatSpec& f) { return f.format == CaptureFormat::video; }
+bool is_video(const FormatEntry& f) { return f.format == CaptureFormat::video; }
 
 // Each value as given; read once they are all in, as some depend on others.
 struct Given {
@@ -46,14 +46,14 @@ struct Given {
 // The help's words that the format table holds.
 std::string format_help() {
     std::string help;
-    for (const FormatSpec& f : capture_formats()) help += (help.empty() ? "" : " | ") + std::string(f.help);
+    for (const FormatEntry& f : capture_formats()) help += (help.empty() ? "" : " | ") + std::string(f.help);
     return help + "; default from the extension of PATH";
 }
 
 std::string crf_help() {
     std::string help = "video: constant quality, lower is better and bigger: ";
     std::set<std::string> said;
-    for (const FormatSpec& f : capture_formats()) {
+    for (const FormatEntry& f : capture_formats()) {
         if (!is_video(f) || !said.insert(f.codec).second) continue;
         help += (said.size() > 1 ? ", " : "") + std::string(f.codec) + " 0 to " + std::to_string(f.max_crf) +
                 " (default " + std::to_string(f.default_crf) + ")";
@@ -62,9 +62,9 @@ std::string crf_help() {
 }
 
 std::string scale_help() {
-    const FormatSpec& video = *format_named("mp4");
+    const FormatEntry& video = *format_named("mp4");
     return "integer nearest-neighbour upscale for " +
-           format_list([](const FormatSpec& f) { return (f.takes & TAKES_SCALE) && !is_video(f); }, "and") +
+           format_list([](const FormatEntry& f) { return (f.takes & TAKES_SCALE) && !is_video(f); }, "and") +
            " (default 1); video: 320x240 times N (default " + std::to_string(video.default_scale) + ": " +
            std::to_string(PICTURE_UNIT_W * video.default_scale) + "x" +
            std::to_string(PICTURE_UNIT_H * video.default_scale) + ")";
@@ -74,7 +74,7 @@ void declare(OptionTable& table, Given& g) {
     const auto keep = [](std::optional<Value>& into) { return [&into](const Value& v) { into = v; }; };
     table.value("-o, --output", "PATH",
                 "output file; \"-\" writes to standard output (" +
-                    format_list([](const FormatSpec& f) { return f.to_stdout; }, "and", true) +
+                    format_list([](const FormatEntry& f) { return f.to_stdout; }, "and", true) +
                     ", with --format); in a PNG name %04d is the frame number, %% a %",
                 keep(g.output));
     table.value("-n, --frames", "N", "how many frames to write (default 700, ten seconds)", keep(g.frames));
@@ -121,17 +121,17 @@ void read_frames(const Given& g, CaptureOptions& o) {
 }
 
 // --format, or the output's extension.
-const FormatSpec& read_format(const Given& g) {
+const FormatEntry& read_format(const Given& g) {
     const std::string& path = g.output->text();
-    const FormatSpec* spec = nullptr;
+    const FormatEntry* entry = nullptr;
     if (g.format) {
-        spec = format_named(g.format->one_of(format_names()));
+        entry = format_named(g.format->one_of(format_names()));
     } else if (path == "-") {
-        g.output->refuse("give --format " + format_list([](const FormatSpec& f) { return f.to_stdout; }, "or") +
+        g.output->refuse("give --format " + format_list([](const FormatEntry& f) { return f.to_stdout; }, "or") +
                          " for standard output");
     } else {
-        spec = format_named(extension_of(path));
-        if (!spec) g.output->refuse("unknown extension; give --format " + format_list([](const FormatSpec&) {
+        entry = format_named(extension_of(path));
+        if (!entry) g.output->refuse("unknown extension; give --format " + format_list([](const FormatEntry&) {
                                         return true;
                                     }, "or"));
     }
@@ -139,11 +139,11 @@ const FormatSpec& read_format(const Given& g) {
     // its settings from some of it), as other tools that write such refuse.
     if (path == "-" && isatty(STDOUT_FILENO))
         g.output->refuse("standard output is a terminal; write to a file, or pipe it to a program (| mpv -)");
-    if (path == "-" && !spec->to_stdout)
-        g.output->refuse(format_list([](const FormatSpec& f) { return !f.to_stdout; }, "and") +
+    if (path == "-" && !entry->to_stdout)
+        g.output->refuse(format_list([](const FormatEntry& f) { return !f.to_stdout; }, "and") +
                          " cannot go to standard output (" +
-                         format_list([](const FormatSpec& f) { return f.to_stdout && !is_video(f); }, "and") + " can)");
-    return *spec;
+                         format_list([](const FormatEntry& f) { return f.to_stdout && !is_video(f); }, "and") + " can)");
+    return *entry;
 }
 
 // "1280x960": each even, within what the encoders take; what is wrong said
@@ -164,9 +164,9 @@ void video_size(const Value& given, VideoSettings& video) {
 }
 
 // --scale and --size, --compression and --aspect: the picture's size and shape.
-void read_picture(const Given& g, const FormatSpec& spec, CaptureOptions& o) {
-    const bool video = is_video(spec);
-    o.scale = g.scale ? static_cast<int>(g.scale->whole(1, MAX_PICTURE_SCALE)) : spec.default_scale;
+void read_picture(const Given& g, const FormatEntry& entry, CaptureOptions& o) {
+    const bool video = is_video(entry);
+    o.scale = g.scale ? static_cast<int>(g.scale->whole(1, MAX_PICTURE_SCALE)) : entry.default_scale;
     if (video) {
         if (g.size && g.scale) throw UsageError("--size and --scale: give one or the other");
         o.video.width = PICTURE_UNIT_W * o.scale;
@@ -175,18 +175,18 @@ void read_picture(const Given& g, const FormatSpec& spec, CaptureOptions& o) {
     } else if (g.size) {
         g.size->refuse(only_for(TAKES_SIZE));
     }
-    if (o.scale != 1 && !(spec.takes & TAKES_SCALE))
+    if (o.scale != 1 && !(entry.takes & TAKES_SCALE))
         g.scale->refuse("raw frames are always 320x200 (" +
-                        format_list([](const FormatSpec& f) { return (f.takes & TAKES_SCALE) && !is_video(f); }, "and") +
+                        format_list([](const FormatEntry& f) { return (f.takes & TAKES_SCALE) && !is_video(f); }, "and") +
                         " scale)");
     o.jobs = g.jobs ? static_cast<int>(g.jobs->whole(1, MAX_JOBS)) : available_cores();
     if (g.compression) {
-        if (!(spec.takes & TAKES_COMPRESSION)) g.compression->refuse(only_for(TAKES_COMPRESSION));
+        if (!(entry.takes & TAKES_COMPRESSION)) g.compression->refuse(only_for(TAKES_COMPRESSION));
         o.compression = static_cast<int>(g.compression->whole(1, 9));
     }
     if (g.aspect) {
         if (g.aspect->text() != "4:3") g.aspect->refuse("only 4:3 (or none: the exact 320x200)");
-        if (!(spec.takes & TAKES_ASPECT)) g.aspect->refuse(only_for(TAKES_ASPECT));
+        if (!(entry.takes & TAKES_ASPECT)) g.aspect->refuse(only_for(TAKES_ASPECT));
         o.square = true;
     }
 }
@@ -203,22 +203,22 @@ void video_rate(const Value& given, VideoSettings& video) {
 }
 
 // --crf and --fps.
-void read_quality_and_rate(const Given& g, const FormatSpec& spec, CaptureOptions& o) {
-    o.video.crf = spec.default_crf;
+void read_quality_and_rate(const Given& g, const FormatEntry& entry, CaptureOptions& o) {
+    o.video.crf = entry.default_crf;
     if (g.crf) {
-        if (!(spec.takes & TAKES_CRF)) g.crf->refuse(only_for(TAKES_CRF));
+        if (!(entry.takes & TAKES_CRF)) g.crf->refuse(only_for(TAKES_CRF));
         const long long q = g.crf->whole(0);
-        if (q > spec.max_crf)
-            g.crf->refuse("must be from 0 to " + std::to_string(spec.max_crf) + " for " + spec.codec);
+        if (q > entry.max_crf)
+            g.crf->refuse("must be from 0 to " + std::to_string(entry.max_crf) + " for " + entry.codec);
         o.video.crf = static_cast<int>(q);
     }
     o.video.threads = o.jobs;
     o.video.first = o.start;
     o.gif_fps = MAX_GIF_FPS;
-    if (g.fps && is_video(spec)) {
+    if (g.fps && is_video(entry)) {
         video_rate(*g.fps, o.video);
     } else if (g.fps) {
-        if (!(spec.takes & TAKES_FPS)) g.fps->refuse(only_for(TAKES_FPS));
+        if (!(entry.takes & TAKES_FPS)) g.fps->refuse(only_for(TAKES_FPS));
         const double f = g.fps->real(MIN_GIF_FPS, MAX_GIF_FPS + 5e-4,
                                      "from 0.0016 to 35.043 (a GIF delay is at most 655.35 s, and one under 2/100 s "
                                      "plays as 1/10 s)");
@@ -256,11 +256,11 @@ CaptureOptions parse_capture_options(int argc, char** argv) {
     CaptureOptions o;
     o.output = given.output->text();
     read_frames(given, o);
-    const FormatSpec& spec = read_format(given);
-    o.format = spec.format;
-    o.video.format = spec.video;
-    read_picture(given, spec, o);
-    read_quality_and_rate(given, spec, o);
+    const FormatEntry& entry = read_format(given);
+    o.format = entry.format;
+    o.video.format = entry.video;
+    read_picture(given, entry, o);
+    read_quality_and_rate(given, entry, o);
     if (o.format == CaptureFormat::png) read_png_names(given, o);
     return o;
 }
