@@ -178,6 +178,18 @@ endstruc
     out 0x70, al
 %endmacro
 
+; At a protected-mode entry (an exception, an IRQ): the flat data segment in
+; DS and ES, and EBP = stub_lin, from where the code runs.
+%macro flat_data_and_stub_base 0
+    mov ax, DATA32_SEL
+    mov ds, ax
+    mov es, ax
+    call %%base
+%%base:
+    pop ebp
+    sub ebp, %%base
+%endmacro
+
 ; From protected mode (EBP = stub_lin) to the real-mode label %1.
 %macro to_real_mode 1
     mov word [ebp + rm_target], %1

@@ -121,13 +121,7 @@ EXCEPTION %[i]
 
 exc_common:                     ; [esp] vector, error code, EIP, CS, EFLAGS
     cli
-    mov ax, DATA32_SEL
-    mov ds, ax
-    mov es, ax
-    call .base
-.base:
-    pop ebp
-    sub ebp, .base
+    flat_data_and_stub_base
     mov eax, [esp]
     mov [ebp + exc_vector], al
     mov eax, [esp + 8]

@@ -165,13 +165,7 @@ irq_common:
     push es
     push fs
     push gs
-    mov ax, DATA32_SEL
-    mov ds, ax
-    mov es, ax
-    call .base
-.base:
-    pop ebp
-    sub ebp, .base
+    flat_data_and_stub_base
     mov eax, [esp + 48]         ; above the four segments and PUSHAD
     mov [ebp + irq_vector], al
     mov [ebp + irq_esp], esp
