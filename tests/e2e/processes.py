@@ -3,7 +3,10 @@ another user's or another test run's programs may bear the same one), and
 ended, only those."""
 import os
 import signal
+import subprocess
 import time
+
+from demo_facts import fail
 
 
 def _parents():
@@ -75,3 +78,18 @@ def end(pids, seconds=10):
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+
+
+def outcome(proc, out, err, timeout, late):
+    """(status, standard output, standard error) once `proc` has ended, the
+    two read back from the files they went to; a run still going after
+    `timeout` seconds is killed, and fails as `late` says."""
+    try:
+        status = proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        fail(late)
+    out.seek(0)
+    err.seek(0)
+    return status, out.read(), err.read()

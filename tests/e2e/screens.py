@@ -6,6 +6,7 @@ import time
 
 from cursor import pointer_visible
 from demo_facts import CREDITS, fail
+from processes import outcome
 from waiting import eventually, settled
 
 CREDITS_BYTES = CREDITS.encode()
@@ -98,14 +99,7 @@ def check_pointer(env, px, py, visible, what):
 def check_exit(proc, out, err, how, said=b"", credits=CREDITS_BYTES, timeout=10):
     """The run ended on its key with the credits and nothing on standard
     error but `said`."""
-    try:
-        status = proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        fail(f"still running {timeout} s after {how}")
-    out.seek(0)
-    err.seek(0)
-    stdout, stderr = out.read(), err.read()
+    status, stdout, stderr = outcome(proc, out, err, timeout, f"still running {timeout} s after {how}")
     if status != 0:
         fail(f"exit status {status} after {how}; stderr: {stderr!r}")
     if stdout != credits:

@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from demo_facts import CREDITS, fail, palette_colours  # noqa: E402
+from processes import outcome  # noqa: E402
 from screens import (check_exit, check_letterboxed_fill, check_pointer, find_window, pixel, press,  # noqa: E402
                      root_shot, screenshot, x)
 from waiting import changes, eventually, settled  # noqa: E402
@@ -320,17 +321,11 @@ def check_window_taken_away(binary):
             find_window(env)
             xvfb.proc.kill()
             xvfb.proc.wait()
-            try:
-                status = proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                fail("the X server killed mid-run: still running 30 s later")
-            out.seek(0)
-            err.seek(0)
-            said = err.read().decode()
+            status, stdout, stderr = outcome(proc, out, err, 30, "the X server killed mid-run: still running 30 s later")
+            said = stderr.decode()
             line = (f"ringzoom: the connection to the X display {xvfb.display} broke (its server ended, or the "
                     "connection was closed)\n")
-            if status != 1 or said != line or out.read():
+            if status != 1 or said != line or stdout:
                 fail(f"the X server killed mid-run: status {status}, standard error {said!r}")
 
 
@@ -408,14 +403,8 @@ def main():
                     press(window, "space", env)
                 else:
                     proc.send_signal(how)
-                try:
-                    got = proc.wait(timeout=30)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    fail(f"descriptor {closed} closed, {how}: still running 30 s later")
-                out.seek(0)
-                err.seek(0)
-                stdout, stderr = out.read(), err.read()
+                got, stdout, stderr = outcome(proc, out, err, 30,
+                                              f"descriptor {closed} closed, {how}: still running 30 s later")
                 if got != status or (closed != 1 and stdout.decode() != CREDITS) or \
                         (said is not None and closed != 2 and stderr != said):
                     fail(f"descriptor {closed} closed, {how}: status {got}, standard output {stdout!r}, "

@@ -31,6 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from demo_facts import CREDITS, fail, palette_colours, palette_rgb  # noqa: E402
 from frames import shows_exact_frame  # noqa: E402
 from png_tools import read_rgb_png  # noqa: E402
+from processes import outcome  # noqa: E402
 from screens import pixel  # noqa: E402
 from unprivileged import user_prefix  # noqa: E402
 from waiting import changes, eventually, settled  # noqa: E402
@@ -221,13 +222,8 @@ def check_running_window(sway, proc, out, err, started, capture, palette, work):
             "back from fullscreen")
 
     sway.keys("-k", "space")
-    try:
-        status = proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        fail("under sway: still running 30 s after a key")
-    out.seek(0)
-    err.seek(0)
-    stdout, stderr = out.read().decode(), err.read().decode()
+    status, stdout, stderr = outcome(proc, out, err, 30, "under sway: still running 30 s after a key")
+    stdout, stderr = stdout.decode(), stderr.decode()
     if status != 0 or stdout != CREDITS or stderr:
         fail(f"under sway, a key: status {status}, standard output {stdout!r}, standard error {stderr!r}")
 

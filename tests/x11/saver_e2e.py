@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from demo_facts import fail, palette_colours  # noqa: E402
-from processes import command_line, descendants, descendants_running, end  # noqa: E402
+from processes import command_line, descendants, descendants_running, end, outcome  # noqa: E402
 from screens import pixel, root_shot, screenshot  # noqa: E402
 from unprivileged import user_prefix  # noqa: E402
 from waiting import changes, eventually, settled  # noqa: E402
@@ -139,14 +139,8 @@ def wait_for(condition, what, seconds=10):
 
 
 def check_quiet_end(proc, out, err, how):
-    try:
-        status = proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        fail(f"{how}: ringzoom did not end")
-    out.seek(0)
-    err.seek(0)
-    said = out.read() + err.read()
+    status, stdout, stderr = outcome(proc, out, err, 10, f"{how}: ringzoom did not end")
+    said = stdout + stderr
     if status != 0 or said:
         fail(f"{how}: status {status}, output {said!r} (wanted 0 and nothing)")
 
